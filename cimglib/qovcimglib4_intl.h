@@ -1,0 +1,61 @@
+/* Internals shared by the library's source units: inline pixel access for the codecs, the size
+ * limit of the record, and the whole-file routines. Nothing here is exported. */
+#ifndef QOVCIMGLIB4_INTL_H
+#define QOVCIMGLIB4_INTL_H
+
+#include "cimglib/qovcimglib4.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* Pixel offsets are signed 32-bit, so width*height*4 must stay below this. */
+#define QOVCIMGLIB4_MAXBYTES ((int64_t)1 << 31)
+
+/* True when a picture of w x h pixels (both >= 0) fits the record. */
+static inline int _intl_size_fits(int64_t w, int64_t h)
+{
+    return w >= 0 && h >= 0 && (w == 0 || h <= (QOVCIMGLIB4_MAXBYTES - 1) / 4 / w);
+}
+
+static inline int _intl_valid_pos(const qovcimglib4_image *img, int32_t x, int32_t y)
+{
+    return img != NULL && img->data != NULL && x >= 0 && x < img->width && y >= 0 &&
+           y < img->height;
+}
+
+static inline unsigned char *_intl_pixel(const qovcimglib4_image *img, int32_t x, int32_t y)
+{
+    return img->data + ((size_t)y * (size_t)img->width + (size_t)x) * 4u;
+}
+
+static inline void _intl_set_rgba(qovcimglib4_image *img, int32_t x, int32_t y, unsigned char r,
+                                  unsigned char g, unsigned char b, unsigned char a)
+{
+    if (_intl_valid_pos(img, x, y))
+    {
+        unsigned char *p = _intl_pixel(img, x, y);
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = a;
+    }
+}
+
+#ifdef __cplusplus
+extern "C"
+{
+#endif
+
+    /* Replaces the pixels of img by buf (w*h*4 bytes from malloc/calloc, owned from now on). */
+    void _intl_image_adopt(qovcimglib4_image *img, int32_t w, int32_t h, unsigned char *buf);
+
+    /* Whole-file helpers: 0 on success, -1 on failure. */
+    int32_t qovcimglib4_readbinfile(const char *path, unsigned char *buffer, long buflen,
+                                    long *count);
+    int32_t qovcimglib4_writebinfile(const char *path, const unsigned char *bytes, long length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

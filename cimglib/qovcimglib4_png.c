@@ -1,0 +1,145 @@
+/* PNG files and PNG bytes in memory, through libpng's simplified png_image interface. */
+#include "cimglib/qovcimglib4_intl.h"
+
+#include <png.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static void _intl_png_setup(png_image *pimg)
+{
+    memset(pimg, 0, sizeof(*pimg));
+    pimg->version = PNG_IMAGE_VERSION;
+}
+
+/* Descriptor for encoding img as 8-bit RGBA; an empty record gives a zero-sized one, which
+ * libpng refuses. */
+static void _intl_png_setup_write(png_image *pimg, const qovcimglib4_image *img)
+{
+    _intl_png_setup(pimg);
+    if (img != NULL && img->width > 0 && img->height > 0)
+    {
+        pimg->width = (png_uint_32)img->width;
+        pimg->height = (png_uint_32)img->height;
+    }
+    pimg->format = PNG_FORMAT_RGBA;
+}
+
+static const void *_intl_png_pixels(const qovcimglib4_image *img)
+{
+    return (img != NULL && img->width > 0 && img->height > 0) ? img->data : NULL;
+}
+
+/* After a successful begin-read: decodes into a fresh RGBA buffer (NULL when libpng fails). */
+static unsigned char *_intl_png_finish(png_image *pimg)
+{
+    pimg->format = PNG_FORMAT_RGBA;
+    unsigned char *buf = (unsigned char *)malloc(PNG_IMAGE_SIZE(*pimg));
+    if (buf == NULL)
+        return NULL;
+    if (!png_image_finish_read(pimg, NULL, buf, 0, NULL))
+    {
+        free(buf);
+        return NULL;
+    }
+    return buf;
+}
+
+void qovcimglib4_readimage_png(const char *path, qovcimglib4_image *img)
+{
+    if (img == NULL)
+        return;
+    png_image pimg;
+    _intl_png_setup(&pimg);
+    if (!png_image_begin_read_from_file(&pimg, path))
+    {
+        printf("readimage_png: error: %s\n", pimg.message);
+        png_image_free(&pimg);
+        qovcimglib4_image_resize(img, 0, 0);
+        return;
+    }
+    if (!_intl_size_fits(pimg.width, pimg.height))
+    {
+        printf("readimage_png: error: %s is too large (%u x %u pixels).\n", path,
+               (unsigned)pimg.width, (unsigned)pimg.height);
+        png_image_free(&pimg);
+        return;
+    }
+    /* The decoded buffer already has the record's layout, so it becomes the image's pixels. */
+    unsigned char *buf = _intl_png_finish(&pimg);
+    if (buf != NULL)
+        _intl_image_adopt(img, (int32_t)pimg.width, (int32_t)pimg.height, buf);
+    png_image_free(&pimg);
+}
+
+void qovcimglib4_writeimage_png(const char *path, const qovcimglib4_image *img)
+{
+    png_image pimg;
+    _intl_png_setup_write(&pimg, img);
+    png_image_write_to_file(&pimg, path, 0, _intl_png_pixels(img), 0, NULL);
+    png_image_free(&pimg);
+}
+
+long qovcimglib4_pngbytebufferlen(const qovcimglib4_image *img)
+{
+    png_image pimg;
+    png_alloc_size_t len = 0;
+    _intl_png_setup_write(&pimg, img);
+    int ok = png_image_write_to_memory(&pimg, NULL, &len, 0, _intl_png_pixels(img), 0, NULL);
+    png_image_free(&pimg);
+    return ok ? (long)len : 0;
+}
+
+int32_t qovcimglib4_pngbytebuffer_from_img(const qovcimglib4_image *img, unsigned char *buffer,
+                                           long buflen, long *outlen)
+{
+    png_image pimg;
+    png_alloc_size_t given = buflen > 0 ? (png_alloc_size_t)buflen : 0;
+    png_alloc_size_t len = given;
+    _intl_png_setup_write(&pimg, img);
+    int ok = png_image_write_to_memory(&pimg, buffer, &len, 0, _intl_png_pixels(img), 0, NULL);
+    png_image_free(&pimg);
+    /* A stream that did not fit still reports its full length; an image that could not be
+     * encoded at all has no stream. */
+    if (!ok && len <= given)
+        len = 0;
+    if (outlen != NULL)
+        *outlen = (long)len;
+    return qovcimglib4_success;
+}
+
+int32_t qovcimglib4_pngbytebuffer_to_img(qovcimglib4_image *img, const unsigned char *buffer,
+                                         long buflen)
+{
+    if (buffer == NULL || buflen < 8 || img == NULL)
+        return qovcimglib4_failure;
+    png_image pimg;
+    _intl_png_setup(&pimg);
+    if (!png_image_begin_read_from_memory(&pimg, buffer, (size_t)buflen))
+    {
+        png_image_free(&pimg);
+        return qovcimglib4_failure;
+    }
+    if (!_intl_size_fits(pimg.width, pimg.height))
+    {
+        printf("qovcimglib4_pngbytebuffer_to_img:: image of %u x %u pixels is too large.\n",
+               (unsigned)pimg.width, (unsigned)pimg.height);
+        png_image_free(&pimg);
+        return qovcimglib4_failure;
+    }
+
+    int32_t res = qovcimglib4_failure;
+    pimg.format = PNG_FORMAT_RGBA;
+    unsigned char *buf = (unsigned char *)malloc(PNG_IMAGE_SIZE(pimg));
+    if (buf == NULL)
+        printf("qovcimglib4_pngbytebuffer_to_img:: imgbuffer failed to allocate.\n");
+    else if (png_image_finish_read(&pimg, NULL, buf, 0, NULL))
+    {
+        _intl_image_adopt(img, (int32_t)pimg.width, (int32_t)pimg.height, buf);
+        buf = NULL;
+        res = qovcimglib4_success;
+    }
+    free(buf);
+    png_image_free(&pimg);
+    return res;
+}
