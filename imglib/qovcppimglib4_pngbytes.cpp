@@ -1,0 +1,40 @@
+#include "imglib/qovcppimglib4_pngbytes.hpp"
+
+#include "imglib/qovcppimglib4_codecrecord.hpp"
+
+namespace qov
+{
+
+using namespace imglib4;
+
+long image_to_pngbytes_bytesneeded(qovimage* img)
+{
+    if (img == nullptr) return 0;
+    _intl_borrowed_record borrowed(img);
+    return qovcimglib4_pngbytebufferlen(&borrowed.rec);
+}
+
+int image_to_pngbytes(qovimage* img, unsigned char* buf, long buflen, long* written)
+{
+    if (img == nullptr) return qovimage_failure;
+    _intl_borrowed_record borrowed(img);
+    long n = 0;
+    const int r = qovcimglib4_pngbytebuffer_from_img(&borrowed.rec, buf, buflen, &n);
+    if (written != nullptr) *written = n;
+    return (r == qovcimglib4_failure) ? qovimage_failure : qovimage_success;
+}
+
+int pngbytes_to_image(unsigned char* buf, long buflen, qovimage* img)
+{
+    if (img == nullptr) return qovimage_failure;
+    _intl_owned_record record;
+    if (record.make(1, 1) != qovcimglib4_success) return qovimage_failure;
+    if (qovcimglib4_pngbytebuffer_to_img(record.handle, buf, buflen) == qovcimglib4_failure)
+        return qovimage_failure;
+    const qovcimglib4_image* rec = record.handle;
+    if (img->resize(rec->width, rec->height) != qovimage_success) return qovimage_failure;
+    qovimage_region_copy(img->data, img->Nx, img->Ny, rec->data, rec->width, rec->height, 0, 0);
+    return qovimage_success;
+}
+
+}  // namespace qov
