@@ -4,10 +4,12 @@
 // Growable array qovarray<T> and the parallel helpers it rests on: buffer_set, buffer_cast_copy
 // and the parallel-for threaded_execute.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace qov
@@ -97,7 +99,7 @@ void buffer_set_tf(int k, int n, T* buf, long start, long end, T value)
     if (count < 0) count = 0;
     long a, b;
     _intl_share(k, n, count, 1, &a, &b);
-    for (long i = a; i < b; i++) buf[start + i] = value;
+    if (a < b) std::fill(buf + start + a, buf + start + b, value);  // memset for bytes
 }
 
 // buf[start] ... buf[end - 1] = value; start and end are clamped to 0 and to start.
@@ -110,8 +112,21 @@ int buffer_set(T* buf, long start, long end, T value)
     const long count = end - start;
     if (count >= qovmathutil25_threadpsz)
         return threaded_execute(buffer_set_tf<T>, count, buf, start, end, value);
-    for (long i = 0; i < count; i++) buf[start + i] = value;
+    if (count > 0) std::fill(buf + start, buf + end, value);
     return qovarray_success;
+}
+
+// dst[0, count) = src[0, count) converted; between equal types a plain copy (memmove for
+// trivially copyable ones), so no temporary is made per element.
+template <typename D, typename S>
+void _intl_cast_copy_run(D* dst, const S* src, long count)
+{
+    if (count <= 0) return;
+    if constexpr (std::is_same<D, S>::value) {
+        std::copy(src, src + count, dst);
+    } else {
+        for (long i = 0; i < count; i++) dst[i] = (D)src[i];
+    }
 }
 
 template <typename D, typename S>
@@ -119,7 +134,7 @@ void buffer_cast_copy_tf(int k, int n, D* dst, const S* src, long dstoffset, lon
 {
     long a, b;
     _intl_share(k, n, N, 0, &a, &b);
-    for (long i = a; i < b; i++) dst[dstoffset + i] = (D)src[srcoffset + i];
+    if (a < b) _intl_cast_copy_run(dst + dstoffset + a, src + srcoffset + a, b - a);
 }
 
 // dst[dstoffset + i] = src[srcoffset + i] converted, for 0 <= i < N, in parallel from 5000 on.
@@ -133,7 +148,7 @@ template <typename D, typename S>
 int buffer_cast_copy(D* dst, const S* src, long N)
 {
     if (N >= qovmathutil25_threadpsz) return buffer_cast_copy(dst, src, 0L, 0L, N);
-    for (long i = 0; i < N; i++) dst[i] = (D)src[i];
+    _intl_cast_copy_run(dst, src, N);
     return qovarray_success;
 }
 
