@@ -1,0 +1,3 @@
+#include "tools/qovfontconverter4_convertfontatlas.hpp"
+
+int main(int argc, char** argv) { return qov::font4::convertfontatlas_v1(argc, argv); }
