@@ -164,7 +164,7 @@ TEST(cimglib_bmp, OrientationFollowsSizeAndResolutionSigns)
     };
     for (const Case &c : cases)
     {
-        BmpSpec s;
+        BmpLayout s;
         s.width = c.wsign * p.w;
         s.height = c.hsign * p.h;
         s.hres = c.hres;
@@ -180,7 +180,7 @@ TEST(cimglib_bmp, DepthsDecodeAsGreyColourAndAlpha)
     TempDir dir;
     Picture p = make_picture(5, 3, 40);
     p.px[0][3] = 0;
-    BmpSpec s;
+    BmpLayout s;
     s.width = p.w;
     s.height = p.h;
 
@@ -208,15 +208,15 @@ TEST(cimglib_bmp, RefusedFilesLeaveTheImageAndSayWhy)
     TempDir dir;
     const std::string path = dir.file("in.bmp");
     Picture p = make_picture(3, 2, 1);
-    BmpSpec plain;
+    BmpLayout plain;
     plain.width = 3;
     plain.height = 2;
     Bytes good = make_bmp(plain, p);
 
-    BmpSpec bitfields = plain;
+    BmpLayout bitfields = plain;
     bitfields.bpp = 32;
     bitfields.compression = 3;
-    BmpSpec planes = plain;
+    BmpLayout planes = plain;
     planes.planes = 2;
     Bytes notbm = good;
     notbm[0] = 'X';
@@ -258,10 +258,10 @@ TEST(cimglib_bmp, AbsurdSizesAreRefused)
                                 {46341, -46341},   {1, 536870912}};
     for (const auto &s : sizes)
     {
-        BmpSpec spec;
-        spec.width = 1;
-        spec.height = 1;
-        Bytes f = make_bmp(spec, make_picture(1, 1, 0));
+        BmpLayout layout;
+        layout.width = 1;
+        layout.height = 1;
+        Bytes f = make_bmp(layout, make_picture(1, 1, 0));
         put32(f, 18, (uint32_t)s[0]);
         put32(f, 22, (uint32_t)s[1]);
         ReadResult r = read_bmp(dir, f);
@@ -276,7 +276,7 @@ TEST(cimglib_bmp, TruncatedFileKeepsTheRowsItHas)
 {
     TempDir dir;
     Picture p = make_picture(5, 4, 60);
-    BmpSpec s;
+    BmpLayout s;
     s.width = 5;
     s.height = -4; // top-down, so stored rows are picture rows
     Bytes full = make_bmp(s, p);
@@ -316,7 +316,7 @@ TEST(cimglib_bmp, PixelOffsetIsHonoured)
 {
     TempDir dir;
     Picture p = make_picture(3, 3, 90);
-    BmpSpec s;
+    BmpLayout s;
     s.width = 3;
     s.height = 3;
     s.palette_entries = 17; // 68 bytes between header and pixels

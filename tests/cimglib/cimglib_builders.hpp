@@ -97,7 +97,7 @@ inline uint32_t get32(const Bytes &b, size_t at)
 }
 
 // Header values of a hand-built bitmap.
-struct BmpSpec
+struct BmpLayout
 {
     int32_t width = 0, height = 0; // signed as stored; height > 0 stores rows bottom-up
     uint16_t bpp = 24;
@@ -110,7 +110,7 @@ struct BmpSpec
 // A bitmap holding picture p (|width| x |height| pixels): rows bottom-up for a positive height,
 // top-down for a negative one; pixels left to right. 8-bit files store the R channel as the
 // index, 16-bit files the R and G channels.
-inline Bytes make_bmp(const BmpSpec &s, const Picture &p)
+inline Bytes make_bmp(const BmpLayout &s, const Picture &p)
 {
     const int64_t w = std::llabs(s.width), h = std::llabs(s.height);
     const int64_t rowlen = ((w * s.bpp + 31) / 32) * 4;

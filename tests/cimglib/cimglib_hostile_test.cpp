@@ -39,7 +39,7 @@ std::vector<std::pair<std::string, Bytes>> valid_files(const TempDir &dir)
     Bytes cmyk(11 * 7 * 4, 77);
     ref_jpeg_write(dir.file("c.jpg").c_str(), 11, 7, 4, JCS_CMYK, cmyk.data(), 75);
     files.emplace_back("cmyk jpg", read_file(dir.file("c.jpg")));
-    BmpSpec s;
+    BmpLayout s;
     s.width = 6;
     s.height = -5;
     s.bpp = 32;
@@ -141,7 +141,7 @@ TEST(cimglib_hostile, AbsurdDeclaredSizes)
                 std::string tag = std::to_string(w) + "x" + std::to_string(h);
                 if ((uint64_t)w * h < 1000000 || (uint64_t)w * h * 4 >= (1ull << 31))
                     feeder.feed("png " + tag, png_declaring(w, h));
-                BmpSpec s;
+                BmpLayout s;
                 s.width = 2;
                 s.height = 2;
                 Bytes bmp = make_bmp(s, make_picture(2, 2, 0));
