@@ -203,7 +203,7 @@ static void _intl_bmp_read_file(FILE *f, const char *path, qovcimglib4_image *im
     }
     /* The picture starts transparent black: pixels of an unsupported depth or of rows the file
      * lacks stay so. It replaces the image's pixels once read. */
-    qovcimglib4_image pic = {w, h, (unsigned char *)calloc((size_t)w * (size_t)h, 4)};
+    qovcimglib4_image pic = {w, h, (unsigned char *)_intl_pixels_calloc((size_t)w * (size_t)h * 4)};
     if (pic.data == NULL)
         return;
     int flipx = (int64_t)hd.width * hd.hres < 0;

@@ -6,7 +6,7 @@
 
 static void _intl_image_make_empty(qovcimglib4_image *img)
 {
-    free(img->data);
+    _intl_pixels_free(img->data);
     img->data = NULL;
     img->width = 0;
     img->height = 0;
@@ -14,7 +14,7 @@ static void _intl_image_make_empty(qovcimglib4_image *img)
 
 void _intl_image_adopt(qovcimglib4_image *img, int32_t w, int32_t h, unsigned char *buf)
 {
-    free(img->data);
+    _intl_pixels_free(img->data);
     img->data = buf;
     img->width = w;
     img->height = h;
@@ -36,7 +36,7 @@ int32_t qovcimglib4_image_new(qovcimglib4_image **handle, int32_t width, int32_t
     if (width <= 0 || height <= 0)
         return qovcimglib4_success;
 
-    img->data = (unsigned char *)calloc((size_t)width * (size_t)height, 4);
+    img->data = (unsigned char *)_intl_pixels_calloc((size_t)width * (size_t)height * 4);
     if (img->data == NULL)
         return qovcimglib4_failure;
     img->width = width;
@@ -48,7 +48,7 @@ int32_t qovcimglib4_image_delete(qovcimglib4_image **handle)
 {
     if (handle == NULL || *handle == NULL)
         return qovcimglib4_success;
-    free((*handle)->data);
+    _intl_pixels_free((*handle)->data);
     free(*handle);
     *handle = NULL;
     return qovcimglib4_success;
@@ -66,7 +66,7 @@ int32_t qovcimglib4_image_resize(qovcimglib4_image *img, int32_t width, int32_t 
     if (!_intl_size_fits(width, height))
         return qovcimglib4_failure;
 
-    unsigned char *buf = (unsigned char *)calloc((size_t)width * (size_t)height, 4);
+    unsigned char *buf = (unsigned char *)_intl_pixels_calloc((size_t)width * (size_t)height * 4);
     if (buf == NULL)
         return qovcimglib4_failure;
     if (img->data != NULL)
@@ -100,7 +100,7 @@ int32_t qovcimglib4_image_copy(qovcimglib4_image *dst, const qovcimglib4_image *
     if (!_intl_size_fits(src->width, src->height))
         return qovcimglib4_failure;
     size_t n = (size_t)src->width * (size_t)src->height * 4;
-    unsigned char *buf = (unsigned char *)malloc(n);
+    unsigned char *buf = (unsigned char *)_intl_pixels_alloc(n);
     if (buf == NULL)
         return qovcimglib4_failure;
     memcpy(buf, src->data, n);
@@ -117,7 +117,7 @@ int32_t qovcimglib4_transpose_image(qovcimglib4_image *img)
 
     /* The old pixels serve as the temporary copy; the new buffer replaces them at the end. */
     int32_t w = img->width, h = img->height;
-    uint32_t *buf = (uint32_t *)malloc((size_t)w * (size_t)h * 4);
+    uint32_t *buf = (uint32_t *)_intl_pixels_alloc((size_t)w * (size_t)h * 4);
     if (buf == NULL)
         return qovcimglib4_failure;
     const unsigned char *old = img->data;

@@ -46,7 +46,15 @@ extern "C"
 {
 #endif
 
-    /* Replaces the pixels of img by buf (w*h*4 bytes from malloc/calloc, owned from now on). */
+    /* Pixel buffers of n bytes (large ones on huge pages), uninitialised or zero-filled; NULL
+     * when memory is short. Every record's pixels come from here and go back through
+     * _intl_pixels_free. */
+    void *_intl_pixels_alloc(size_t n);
+    void *_intl_pixels_calloc(size_t n);
+    void _intl_pixels_free(void *p);
+
+    /* Replaces the pixels of img by buf (w*h*4 bytes from _intl_pixels_alloc or
+     * _intl_pixels_calloc, owned from now on). */
     void _intl_image_adopt(qovcimglib4_image *img, int32_t w, int32_t h, unsigned char *buf);
 
     /* Whole-file helpers: 0 on success, -1 on failure. */

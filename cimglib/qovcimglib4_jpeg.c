@@ -56,7 +56,7 @@ static int _intl_jpeg_decode(_intl_jpeg_read *rd)
     rd->height = (int32_t)rd->cinfo.output_height;
     rd->components = rd->cinfo.output_components;
     size_t stride = (size_t)rd->width * (size_t)rd->components;
-    rd->samples = (unsigned char *)malloc(stride * (size_t)rd->height);
+    rd->samples = (unsigned char *)_intl_pixels_alloc(stride * (size_t)rd->height);
     if (rd->samples == NULL)
     {
         printf("qovcimglib4_readimage_jpeg: %s: sample buffer failed to allocate.\n", rd->path);
@@ -75,7 +75,7 @@ static int _intl_jpeg_decode(_intl_jpeg_read *rd)
 static unsigned char *_intl_jpeg_to_rgba(const _intl_jpeg_read *rd)
 {
     size_t npix = (size_t)rd->width * (size_t)rd->height;
-    unsigned char *px = (unsigned char *)calloc(npix, 4);
+    unsigned char *px = (unsigned char *)_intl_pixels_calloc(npix * 4);
     if (px == NULL)
         return NULL;
     const unsigned char *s = rd->samples;
@@ -134,7 +134,7 @@ void qovcimglib4_readimage_jpeg(const char *path, qovcimglib4_image *img)
         if (px != NULL)
             _intl_image_adopt(img, rd.width, rd.height, px);
     }
-    free(rd.samples);
+    _intl_pixels_free(rd.samples);
 }
 
 /* Everything a write owns; see _intl_jpeg_read. */

@@ -34,12 +34,12 @@ static const void *_intl_png_pixels(const qovcimglib4_image *img)
 static unsigned char *_intl_png_finish(png_image *pimg)
 {
     pimg->format = PNG_FORMAT_RGBA;
-    unsigned char *buf = (unsigned char *)malloc(PNG_IMAGE_SIZE(*pimg));
+    unsigned char *buf = (unsigned char *)_intl_pixels_alloc(PNG_IMAGE_SIZE(*pimg));
     if (buf == NULL)
         return NULL;
     if (!png_image_finish_read(pimg, NULL, buf, 0, NULL))
     {
-        free(buf);
+        _intl_pixels_free(buf);
         return NULL;
     }
     return buf;
@@ -130,7 +130,7 @@ int32_t qovcimglib4_pngbytebuffer_to_img(qovcimglib4_image *img, const unsigned 
 
     int32_t res = qovcimglib4_failure;
     pimg.format = PNG_FORMAT_RGBA;
-    unsigned char *buf = (unsigned char *)malloc(PNG_IMAGE_SIZE(pimg));
+    unsigned char *buf = (unsigned char *)_intl_pixels_alloc(PNG_IMAGE_SIZE(pimg));
     if (buf == NULL)
         printf("qovcimglib4_pngbytebuffer_to_img:: imgbuffer failed to allocate.\n");
     else if (png_image_finish_read(&pimg, NULL, buf, 0, NULL))
@@ -139,7 +139,7 @@ int32_t qovcimglib4_pngbytebuffer_to_img(qovcimglib4_image *img, const unsigned 
         buf = NULL;
         res = qovcimglib4_success;
     }
-    free(buf);
+    _intl_pixels_free(buf);
     png_image_free(&pimg);
     return res;
 }

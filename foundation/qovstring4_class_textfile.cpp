@@ -1,7 +1,6 @@
 // Reading and writing text streams (declared in qovstring4_class.hpp).
 
 #include <climits>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,10 +9,8 @@
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/stat.h>
 #endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
+#include "foundation/qovbigalloc.hpp"
 #include "foundation/qovstring4_class.hpp"
 
 namespace qov
@@ -82,7 +79,7 @@ void fwritelines(FILE* fp, const std::vector<qovstring>& lines)
 }
 
 struct _local_freedeleter {
-    void operator()(char* p) const { std::free(p); }
+    void operator()(char* p) const { _intl_bigfree(p); }
 };
 using _local_block = std::unique_ptr<char, _local_freedeleter>;
 
@@ -99,43 +96,6 @@ static long _local_remaining(FILE* fp)
     (void)fp;
     return -1;
 #endif
-}
-
-static const uintptr_t _local_hugepage = (uintptr_t)1 << 21;
-
-// Asks for huge pages over the whole 2 MiB pages inside a large block: every fresh page costs
-// a fault on first touch, and with 4 KiB pages the faults of a file-sized block outweigh
-// reading the file itself. Only a hint; failure is harmless.
-static void _local_advise_hugepages(char* p, long n)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (n < (long)(4 * _local_hugepage)) return;
-    const uintptr_t a = ((uintptr_t)p + _local_hugepage - 1) & ~(_local_hugepage - 1);
-    const uintptr_t b = ((uintptr_t)p + (uintptr_t)n) & ~(_local_hugepage - 1);
-    if (b > a) (void)madvise((void*)a, b - a, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)n;
-#endif
-}
-
-// A malloc'd block of at least *capacity bytes (*capacity is raised to what was allocated).
-// A large block is placed on whole huge pages, so none of it faults page by page.
-static char* _local_newblock(long* capacity)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (*capacity >= (long)(4 * _local_hugepage)) {
-        const long rounded = (long)(((uintptr_t)*capacity + _local_hugepage - 1) &
-                                    ~(_local_hugepage - 1));
-        void* p = std::aligned_alloc(_local_hugepage, (size_t)rounded);
-        if (p != nullptr) {
-            _local_advise_hugepages(static_cast<char*>(p), rounded);
-            *capacity = rounded;
-            return static_cast<char*>(p);
-        }
-    }
-#endif
-    return static_cast<char*>(std::malloc((size_t)*capacity));
 }
 
 static bool _local_resize(_local_block* block, long capacity)
@@ -163,7 +123,7 @@ static bool _local_readall(FILE* fp, long front, _local_block* block, long* star
     *start = _local_gap(front, room);
     long capacity = *start + room;
     *n = 0;
-    block->reset(_local_newblock(&capacity));
+    block->reset(static_cast<char*>(_intl_bigalloc((size_t)capacity)));
     if (!*block) return false;
     for (;;) {
         const size_t want = (size_t)(capacity - *start - *n);
@@ -172,7 +132,7 @@ static bool _local_readall(FILE* fp, long front, _local_block* block, long* star
         if (got < want) break;  // end of stream (or a read error: keep what came)
         capacity *= 2;
         if (!_local_resize(block, capacity)) return false;
-        _local_advise_hugepages(block->get(), capacity);
+        _intl_bigadvise(block->get(), (size_t)capacity);
     }
     const long needed = _local_gap(front, *n);
     if (*start < needed) {

@@ -2,9 +2,11 @@
 #define QOVCPPIMGLIB4_CODECRECORD_HPP
 
 // Owners of the codec library's image records for the bridges: one that lends the library an
-// image's own pixels, one that holds a record made by the library. Both let go on every path.
+// image's own pixels, one that holds a record made by the library (both let go on every path),
+// and the copy from a library record into an image.
 
 #include "cimglib/qovcimglib4.h"
+#include "imglib/qovcppimglib4_intlutil.hpp"
 #include "imglib/qovcppimglib4_qovimage.hpp"
 
 namespace qov
@@ -51,6 +53,18 @@ class _intl_owned_record
     // qovcimglib4_image_new into the handle: 0, or -1 when the record could not be made.
     int make(int w, int h) { return qovcimglib4_image_new(&handle, w, h); }
 };
+
+// Gives img the size and pixels of a library record. The storage is taken without the zero fill
+// of qovimage::resize, since the copy overwrites every byte. -1 with img unchanged when the
+// storage cannot be had.
+inline int _intl_image_from_record(qovimage* img, const qovcimglib4_image* rec)
+{
+    if (_intl_raster_resize(&img->data, &img->Nx, &img->Ny, rec->width, rec->height, 4, false) !=
+        qovimage_success)
+        return qovimage_failure;
+    qovimage_region_copy(img->data, img->Nx, img->Ny, rec->data, rec->width, rec->height, 0, 0);
+    return qovimage_success;
+}
 
 }  // namespace imglib4
 }  // namespace qov

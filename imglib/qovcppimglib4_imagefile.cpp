@@ -21,12 +21,10 @@ int read_image(const char* path, qovimage* img)
         return qovimage_failure;
     }
     qovcimglib4_readimage(path, record.handle);
-    const qovcimglib4_image* rec = record.handle;
-    if (img->resize(rec->width, rec->height) != qovimage_success) {
+    if (_intl_image_from_record(img, record.handle) != qovimage_success) {
         std::puts("read_image: Error: c++ image failed to allocate.");
         return qovimage_failure;
     }
-    qovimage_region_copy(img->data, img->Nx, img->Ny, rec->data, rec->width, rec->height, 0, 0);
     return qovimage_success;
 }
 
@@ -36,14 +34,11 @@ int write_image(const char* path, qovimage* img)
         std::puts("write_image: Error: image pointer is null.");
         return qovimage_failure;
     }
-    _intl_owned_record record;
-    if (record.make(img->Nx, img->Ny) != qovcimglib4_success) {
-        std::puts("write_image: Error: c image struct failed to allocate.");
-        return qovimage_failure;
-    }
-    qovcimglib4_image* rec = record.handle;
-    qovimage_region_copy(rec->data, rec->width, rec->height, img->data, img->Nx, img->Ny, 0, 0);
-    qovcimglib4_writeimage(path, rec);
+    // The writers only read the record, so they are lent the image's own pixels: no copy and no
+    // second image-sized buffer. An empty image lends an empty record, which the library writes
+    // as one transparent pixel.
+    _intl_borrowed_record borrowed(img);
+    qovcimglib4_writeimage(path, &borrowed.rec);
     return qovimage_success;
 }
 

@@ -15,8 +15,8 @@ namespace qov
 // a 1 x 1 image holding (0, 0, 0, 0). -1 for a null img or when memory runs out.
 int read_image(const char* path, qovimage* img);
 
-// Writes img to path; an empty img is written as a 1 x 1 image by the library. -1 for a null
-// img or when the library's record cannot be made.
+// Writes img to path; an empty img is written as a 1 x 1 image by the library. The library
+// reads img's own pixels, which stay where they are; -1 only for a null img.
 int write_image(const char* path, qovimage* img);
 
 }  // namespace qov

@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <new>
+
+#include "foundation/qovbigalloc.hpp"
 
 namespace qov
 {
@@ -117,8 +118,7 @@ static void _local_resize_tf(int k, int n, unsigned char* dst, int w, int h,
 
 void _intl_raster_release(unsigned char** data, int* Nx, int* Ny)
 {
-    unsigned char* old = *data;
-    delete[] old;
+    _intl_bigfree(*data);
     *data = nullptr;
     *Nx = *Ny = 0;
 }
@@ -133,13 +133,12 @@ int _intl_raster_resize(unsigned char** data, int* Nx, int* Ny, int w, int h, in
         return qovimage_success;
     }
     if (!_intl_raster_fits(nw, nh, bpp)) return qovimage_failure;
-    unsigned char* fresh = new (std::nothrow) unsigned char[(size_t)nw * nh * bpp];
+    unsigned char* fresh = static_cast<unsigned char*>(_intl_bigalloc((size_t)nw * nh * bpp));
     if (fresh == nullptr) return qovimage_failure;
     if (keep)
         threaded_execute(_local_resize_tf, (long)nw * nh, fresh, nw, nh,
                          (const unsigned char*)*data, *Nx, *Ny, bpp);
-    unsigned char* old = *data;
-    delete[] old;
+    _intl_bigfree(*data);
     *data = fresh;
     *Nx = nw;
     *Ny = nh;

@@ -36,11 +36,12 @@ inline bool _intl_raster_fits(int Nx, int Ny, int bpp)
 }
 
 // Storage of the raster classes: Nx x Ny pixels of bpp bytes (1 for a plane, 4 for an image)
-// owned through *data. Release empties the raster. Resize gives it w x h pixels (a side of 0 or
-// less empties it): with `keep`, the top-left overlap of the old pixels survives and the rest is
-// zeroed; without, the new bytes are left for a kernel that overwrites them all. A size equal to
-// the current one changes nothing. -1 with the raster unchanged when the bytes cannot be had or
-// would reach 2^31.
+// owned through *data. The bytes come from _intl_bigalloc (large rasters on huge pages) and go
+// back only through these two functions, never through delete. Release empties the raster.
+// Resize gives it w x h pixels (a side of 0 or less empties it): with `keep`, the top-left
+// overlap of the old pixels survives and the rest is zeroed; without, the new bytes are left for
+// a kernel that overwrites them all. A size equal to the current one changes nothing. -1 with
+// the raster unchanged when the bytes cannot be had or would reach 2^31.
 void _intl_raster_release(unsigned char** data, int* Nx, int* Ny);
 int _intl_raster_resize(unsigned char** data, int* Nx, int* Ny, int w, int h, int bpp, bool keep);
 

@@ -31,10 +31,7 @@ int pngbytes_to_image(unsigned char* buf, long buflen, qovimage* img)
     if (record.make(1, 1) != qovcimglib4_success) return qovimage_failure;
     if (qovcimglib4_pngbytebuffer_to_img(record.handle, buf, buflen) == qovcimglib4_failure)
         return qovimage_failure;
-    const qovcimglib4_image* rec = record.handle;
-    if (img->resize(rec->width, rec->height) != qovimage_success) return qovimage_failure;
-    qovimage_region_copy(img->data, img->Nx, img->Ny, rec->data, rec->width, rec->height, 0, 0);
-    return qovimage_success;
+    return _intl_image_from_record(img, record.handle);
 }
 
 }  // namespace qov

@@ -1,5 +1,6 @@
 // The image record: creation and release, resizing, copies, transposes, mirrors, pixel access.
 #include "tests/cimglib/cimglib_testutil.hpp"
+#include "tests/foundation/hugepage_probe.hpp"
 
 #include <array>
 #include <climits>
@@ -105,7 +106,10 @@ TEST(cimglib_image, ResizeKeepsTheTopLeftOverlap)
     struct Case
     {
         int32_t w0, h0, w1, h1;
-    } cases[] = {{2, 2, 3, 1}, {2, 2, 1, 3}, {4, 3, 2, 2}, {1, 1, 5, 4}, {3, 3, 3, 3}};
+    } cases[] = {{2, 2, 3, 1},       {2, 2, 1, 3},          {4, 3, 2, 2},
+                 {1, 1, 5, 4},       {3, 3, 3, 3},
+                 // across the size from which pixels go on huge pages (8 MiB), both ways
+                 {90, 50, 1600, 1400}, {1600, 1400, 1700, 1300}, {1600, 1400, 30, 20}};
     for (const Case &c : cases)
     {
         Image img(c.w0, c.h0);
@@ -125,6 +129,33 @@ TEST(cimglib_image, ResizeKeepsTheTopLeftOverlap)
                     << c.w0 << "x" << c.h0 << "->" << c.w1 << "x" << c.h1 << " at " << x << ","
                     << y;
             }
+    }
+}
+
+TEST(cimglib_image, LargePixelBuffersAreZeroedAdvisedAndCopied)
+{
+    // 1600 x 1400 pixels are 8.96 MB: these records take their pixels from the huge-page path.
+    Image img(1600, 1400);
+    ASSERT_TRUE(img.ok());
+    const cimglibtest::Bytes fresh = img.bytes();
+    EXPECT_TRUE(fresh == cimglibtest::Bytes(fresh.size(), 0));
+    if (hugepagetest::hugepages_supported())
+    {
+        EXPECT_EQ(hugepagetest::hugepage_advice(img->data), hugepagetest::advice_present);
+    }
+
+    img.fill_pattern(4);
+    qovcimglib4_image_clear(img.get());
+    EXPECT_TRUE(img.bytes() == fresh);
+
+    img.fill_pattern(6);
+    Image dst(3, 3);
+    ASSERT_EQ(qovcimglib4_image_copy(dst.get(), img.get()), qovcimglib4_success);
+    EXPECT_NE(dst->data, img->data);
+    EXPECT_TRUE(dst.bytes() == img.bytes());
+    if (hugepagetest::hugepages_supported())
+    {
+        EXPECT_EQ(hugepagetest::hugepage_advice(dst->data), hugepagetest::advice_present);
     }
 }
 
@@ -171,7 +202,7 @@ TEST(cimglib_image, CopyIsDeepAndTakesTheSourceSize)
 
 TEST(cimglib_image, TransposeSwapsCoordinates)
 {
-    const int32_t sizes[][2] = {{3, 2}, {1, 4}, {4, 1}, {1, 1}, {5, 5}};
+    const int32_t sizes[][2] = {{3, 2}, {1, 4}, {4, 1}, {1, 1}, {5, 5}, {1600, 1400}};
     for (const auto &s : sizes)
     {
         Image img(s[0], s[1]), orig(s[0], s[1]);

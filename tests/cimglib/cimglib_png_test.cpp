@@ -1,6 +1,7 @@
 // PNG files and PNG bytes in memory, checked against libpng called directly.
 #include "tests/cimglib/cimglib_builders.hpp"
 #include "tests/cimglib/cimglib_reference.h"
+#include "tests/foundation/hugepage_probe.hpp"
 
 #include <png.h>
 
@@ -303,4 +304,32 @@ TEST(cimglib_png, MemoryDecoderMatchesLibpngAndRefusesBadBytes)
     }
     EXPECT_EQ(qovcimglib4_pngbytebuffer_to_img(nullptr, stream.data(), (long)stream.size()),
               qovcimglib4_failure);
+}
+
+TEST(cimglib_png, LargeImagesDecodeAsLibpngDecodesThem)
+{
+    // 1600 x 1400 pixels (8.96 MB): the decoders' buffers come from the huge-page path.
+    TempDir dir;
+    Image src(1600, 1400);
+    src.fill_pattern(5);
+    std::string path = dir.file("large.png");
+    qovcimglib4_writeimage_png(path.c_str(), src.get());
+    Picture ref = simplified_decode(path);
+    ASSERT_EQ(ref.w, 1600);
+    EXPECT_TRUE(ref == picture_of(src.get()));
+
+    Image fromfile(1, 1);
+    qovcimglib4_readimage_png(path.c_str(), fromfile.get());
+    EXPECT_TRUE(picture_of(fromfile.get()) == ref);
+
+    Bytes stream = read_file(path);
+    Image frommem(1, 1);
+    ASSERT_EQ(qovcimglib4_pngbytebuffer_to_img(frommem.get(), stream.data(), (long)stream.size()),
+              qovcimglib4_success);
+    EXPECT_TRUE(picture_of(frommem.get()) == ref);
+    if (hugepagetest::hugepages_supported())
+    {
+        EXPECT_EQ(hugepagetest::hugepage_advice(fromfile->data), hugepagetest::advice_present);
+        EXPECT_EQ(hugepagetest::hugepage_advice(frommem->data), hugepagetest::advice_present);
+    }
 }

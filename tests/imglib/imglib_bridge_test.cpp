@@ -295,3 +295,81 @@ TEST(imglib_imagefile, null_image_and_missing_file)
     ASSERT_EQ(img.Ny, 1);
     EXPECT_EQ(img.get_pixel(0, 0), qovpixel());
 }
+
+TEST(imglib_imagefile, write_image_lends_the_pixels_without_changing_them)
+{
+    scratchdir dir;
+    ASSERT_FALSE(dir.path.empty());
+    struct
+    {
+        int w, h;
+        const char* name;
+    } cases[] = {{5, 3, "small.png"}, {1600, 1400, "large.png"}, {7, 4, "small.bmp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qovimage img = random_image(c.w, c.h, (unsigned)c.w);
+        const std::vector<unsigned char> before = bytes_of(img);
+        unsigned char* storage = img.data;
+        const std::string path = dir.file(c.name);
+        EXPECT_EQ(write_image(path.c_str(), &img), qovimage_success);
+        EXPECT_EQ(img.data, storage);
+        EXPECT_EQ(img.Nx, c.w);
+        EXPECT_EQ(img.Ny, c.h);
+        EXPECT_TRUE(bytes_of(img) == before);
+
+        qovimage back;
+        EXPECT_EQ(read_image(path.c_str(), &back), qovimage_success);
+        ASSERT_EQ(back.Nx, c.w);
+        ASSERT_EQ(back.Ny, c.h);
+        if (std::string(c.name).find(".png") == std::string::npos) {
+            // 24-bit BMP: the colours come back, alpha is 255.
+            for (int y = 0; y < c.h; y++)
+                for (int x = 0; x < c.w; x++)
+                    EXPECT_EQ(back.get_pixel(x, y),
+                              qovpixel(img(0, x, y), img(1, x, y), img(2, x, y), 255));
+            continue;
+        }
+        const decoded ref = libpng_read_file(path);
+        ASSERT_TRUE(ref.ok);
+        EXPECT_EQ(ref.w, c.w);
+        EXPECT_EQ(ref.h, c.h);
+        EXPECT_TRUE(ref.rgba == before);
+        EXPECT_TRUE(bytes_of(back) == before);
+    }
+}
+
+TEST(imglib_pngbytes, decoding_replaces_every_pixel_of_the_target)
+{
+    // The target's storage is reused when its size matches and replaced when it does not; either
+    // way no byte of its old content may survive. The large case decodes above the huge-page
+    // threshold on both sides of the bridge.
+    struct
+    {
+        int w, h;    // the encoded image
+        int tw, th;  // the target before decoding
+    } cases[] = {{3, 3, 3, 3},
+                 {40, 30, 40, 30},
+                 {40, 30, 3, 3},
+                 {5, 2, 0, 0},
+                 {1600, 1400, 20, 20},
+                 {1600, 1400, 1600, 1400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " into " << c.tw << "x" << c.th);
+        qovimage img = random_image(c.w, c.h, (unsigned)(c.w + c.th));
+        std::vector<unsigned char> stream(image_to_pngbytes_bytesneeded(&img));
+        ASSERT_GT(stream.size(), 8u);
+        ASSERT_EQ(image_to_pngbytes(&img, stream.data(), (long)stream.size(), nullptr),
+                  qovimage_success);
+
+        qovimage target;
+        if (c.tw > 0) {
+            ASSERT_EQ(target.resize(c.tw, c.th), qovimage_success);
+            target.setall(qovpixel(7, 7, 7, 7));
+        }
+        EXPECT_EQ(pngbytes_to_image(stream.data(), (long)stream.size(), &target),
+                  qovimage_success);
+        ASSERT_EQ(target.Nx, c.w);
+        ASSERT_EQ(target.Ny, c.h);
+        EXPECT_TRUE(bytes_of(target) == bytes_of(img));
+    }
+}
