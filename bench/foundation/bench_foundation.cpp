@@ -1,5 +1,6 @@
 // Prints, side by side, medians of alternating runs and the median per-run ratio:
-//   freadtxtfile of a 20 MB text file against one fread of the same file (goal: within 3x),
+//   freadtxtfile of a 20 MB text file against one fread of the same file into fresh memory
+//   (goal: within 3x; also shown against a buffer already touched),
 //   buffer_set / buffer_cast_copy of 10^8 bytes against memset / memcpy (goal: within 1.5x).
 // Usage: bench_foundation [runs]   (default 11)
 
@@ -60,7 +61,7 @@ void compare(const char* what, A ours, const char* base, B theirs, int runs, dou
         ratio.push_back(a.back() / b.back());
     }
     const double q = median(ratio);
-    std::printf("%-28s %8.2f ms   %-7s %8.2f ms   ratio %5.2f   goal <= %.1f %-6s", what,
+    std::printf("%-22s %8.2f ms   %-24s %8.2f ms   ratio %5.2f   goal <= %.1f %-6s", what,
                 median(a), base, median(b), q, goal, q <= goal ? "met" : "MISSED");
     std::printf("   cpu %7.2f / %7.2f ms\n", median(cpua), median(cpub));
 }
@@ -99,25 +100,32 @@ int main(int argc, char** argv)
         std::printf("could not write %s\n", path.c_str());
         return 1;
     }
-    std::unique_ptr<char[]> raw(new (std::nothrow) char[(size_t)filebytes + 4096]);
-    if (!raw) return 1;
-    compare(
-        "freadtxtfile 20 MB",
-        [&] {
+    // The text has to land in fresh memory, as any read of a whole file does; a fread into a
+    // fresh buffer is the yardstick. A fread into a buffer used before shows the page faults.
+    auto freadfresh = [&] {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        std::unique_ptr<char[]> buf(new (std::nothrow) char[(size_t)filebytes + 4096]);
+        const size_t got = buf ? std::fread(buf.get(), 1, (size_t)filebytes + 4096, f) : 0;
+        std::fclose(f);
+        g_sink += got + (got > 0 ? (unsigned char)buf[got / 2] : 0);
+    };
+    auto readtext = [&] {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        qov::qovstring text;
+        qov::freadtxtfile(f, &text);
+        std::fclose(f);
+        g_sink += (unsigned long)text.length + (unsigned char)text[text.length / 2];
+    };
+    compare("freadtxtfile 20 MB", readtext, "fread", freadfresh, runs, 3.0);
+    std::unique_ptr<char[]> warm(new (std::nothrow) char[(size_t)filebytes + 4096]);
+    if (!warm) return 1;
+    std::memset(warm.get(), 0, (size_t)filebytes + 4096);
+    compare("freadtxtfile 20 MB", readtext, "fread into a warm buffer", [&] {
             FILE* f = std::fopen(path.c_str(), "rb");
-            qov::qovstring text;
-            qov::freadtxtfile(f, &text);
+            const size_t got = std::fread(warm.get(), 1, (size_t)filebytes + 4096, f);
             std::fclose(f);
-            g_sink += (unsigned long)text.length + (unsigned char)text[text.length / 2];
-        },
-        "fread",
-        [&] {
-            FILE* f = std::fopen(path.c_str(), "rb");
-            const size_t got = std::fread(raw.get(), 1, (size_t)filebytes + 4096, f);
-            std::fclose(f);
-            g_sink += got + (unsigned char)raw[got / 2];
-        },
-        runs, 3.0);
+            g_sink += got + (unsigned char)warm[got / 2];
+        }, runs, 3.0);
     std::remove(path.c_str());
 
     // 10^8 bytes, touched once beforehand so page faults stay out of every figure.
