@@ -21,18 +21,15 @@ void _intl_bigadvise(void* p, size_t n)
     if (b > a) (void)madvise((void*)a, b - a, MADV_HUGEPAGE);
 }
 
-// Exactly n bytes, not rounded up to whole huge pages: the tail past the last whole one stays
-// on small pages, so the block never holds more memory than asked for.
+// A plain heap block with the advice over the whole huge pages inside it. Not aligned to a
+// huge page on purpose: an aligned block is mapped afresh on every allocation, while a plain one
+// is reused by the heap once freed, so a caller that allocates and frees large buffers in turn
+// does not fault them in again each time.
 void* _intl_bigalloc(size_t n)
 {
-    if (n >= qov_bigalloc_min) {
-        void* p = nullptr;
-        if (posix_memalign(&p, qov_bigalloc_hugepage, n) == 0) {
-            _intl_bigadvise(p, n);
-            return p;
-        }
-    }
-    return std::malloc(n > 0 ? n : 1);
+    void* p = std::malloc(n > 0 ? n : 1);
+    _intl_bigadvise(p, n);
+    return p;
 }
 
 #else

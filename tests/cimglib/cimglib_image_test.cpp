@@ -141,7 +141,7 @@ TEST(cimglib_image, LargePixelBuffersAreZeroedAdvisedAndCopied)
     EXPECT_TRUE(fresh == cimglibtest::Bytes(fresh.size(), 0));
     if (hugepagetest::hugepages_supported())
     {
-        EXPECT_EQ(hugepagetest::hugepage_advice(img->data), hugepagetest::advice_present);
+        EXPECT_EQ(hugepagetest::hugepage_advice(hugepagetest::first_whole_hugepage(img->data)), hugepagetest::advice_present);
     }
 
     img.fill_pattern(4);
@@ -155,7 +155,7 @@ TEST(cimglib_image, LargePixelBuffersAreZeroedAdvisedAndCopied)
     EXPECT_TRUE(dst.bytes() == img.bytes());
     if (hugepagetest::hugepages_supported())
     {
-        EXPECT_EQ(hugepagetest::hugepage_advice(dst->data), hugepagetest::advice_present);
+        EXPECT_EQ(hugepagetest::hugepage_advice(hugepagetest::first_whole_hugepage(dst->data)), hugepagetest::advice_present);
     }
 }
 

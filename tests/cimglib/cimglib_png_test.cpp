@@ -329,7 +329,7 @@ TEST(cimglib_png, LargeImagesDecodeAsLibpngDecodesThem)
     EXPECT_TRUE(picture_of(frommem.get()) == ref);
     if (hugepagetest::hugepages_supported())
     {
-        EXPECT_EQ(hugepagetest::hugepage_advice(fromfile->data), hugepagetest::advice_present);
-        EXPECT_EQ(hugepagetest::hugepage_advice(frommem->data), hugepagetest::advice_present);
+        EXPECT_EQ(hugepagetest::hugepage_advice(hugepagetest::first_whole_hugepage(fromfile->data)), hugepagetest::advice_present);
+        EXPECT_EQ(hugepagetest::hugepage_advice(hugepagetest::first_whole_hugepage(frommem->data)), hugepagetest::advice_present);
     }
 }

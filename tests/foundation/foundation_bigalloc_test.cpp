@@ -47,8 +47,7 @@ TEST(foundation_bigalloc, blocks_are_usable_to_their_size_and_large_ones_advised
         fill(p, n, (unsigned)n);
         EXPECT_TRUE(holds(p, n, (unsigned)n));
         if (n >= qov_bigalloc_min && hugepages_supported()) {
-            EXPECT_EQ((uintptr_t)p % qov_bigalloc_hugepage, 0u);
-            EXPECT_EQ(hugepage_advice(p), advice_present);
+            EXPECT_EQ(hugepage_advice(first_whole_hugepage(p)), advice_present);
             EXPECT_EQ(hugepage_advice(last_whole_hugepage(p, n)), advice_present);
         }
         _intl_bigfree(p);

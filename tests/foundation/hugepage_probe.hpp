@@ -42,6 +42,14 @@ inline const void* last_whole_hugepage(const void* p, size_t n)
     return (const void*)((((uintptr_t)p + n) & ~mask) - 1);
 }
 
+// The first byte of the first whole 2 MiB page inside a block starting at p: the start of its
+// advised part.
+inline const void* first_whole_hugepage(const void* p)
+{
+    const uintptr_t mask = ((uintptr_t)1 << 21) - 1;
+    return (const void*)(((uintptr_t)p + mask) & ~mask);
+}
+
 inline advice hugepage_advice(const void* p)
 {
     if (!hugepages_supported()) return advice_unknown;

@@ -48,7 +48,7 @@ void paint(qovimage* img)
 void expect_advised(const unsigned char* data, long bytes)
 {
     if (!hugepages_supported()) return;
-    EXPECT_EQ(hugepage_advice(data), advice_present);
+    EXPECT_EQ(hugepage_advice(first_whole_hugepage(data)), advice_present);
     EXPECT_EQ(hugepage_advice(last_whole_hugepage(data, (size_t)bytes)), advice_present);
 }
 
@@ -121,7 +121,7 @@ TEST(imglib_bigraster, plane_resizes_and_copies)
     qovbitplane plane;
     ASSERT_EQ(plane.resize(w, h), qovimage_success);
     if (hugepages_supported()) {
-        EXPECT_EQ(hugepage_advice(plane.data), advice_present);
+        EXPECT_EQ(hugepage_advice(first_whole_hugepage(plane.data)), advice_present);
     }
     for (long i = 0; i < (long)w * h; i++) plane.data[i] = (unsigned char)(i % 251);
 
