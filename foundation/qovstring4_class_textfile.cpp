@@ -30,14 +30,6 @@ static long _local_linekeep(const char* chunk, long plain)
     return keep;
 }
 
-// Index of the first 0 byte in in[i, end), or end.
-static long _local_firstzero(const char* in, long i, long end)
-{
-    if (i >= end) return end;
-    const void* z = std::memchr(in + i, 0, (size_t)(end - i));
-    return (z == nullptr) ? end : (long)((const char*)z - in);
-}
-
 void freadline(FILE* fp, qovstring* line)
 {
     if (fp == nullptr || line == nullptr) return;
@@ -115,7 +107,8 @@ static long _local_gap(long front, long n)
 }
 
 // Reads everything from the stream's position to its end into one malloc'd block, at offset
-// *start, leaving _local_gap(front, *n) bytes before it. False when memory runs out.
+// *start, leaving _local_gap(front, *n) bytes before it and at least one byte after it. False
+// when memory runs out.
 static bool _local_readall(FILE* fp, long front, _local_block* block, long* start, long* n)
 {
     const long hint = _local_remaining(fp);
@@ -136,7 +129,7 @@ static bool _local_readall(FILE* fp, long front, _local_block* block, long* star
     }
     const long needed = _local_gap(front, *n);
     if (*start < needed) {
-        if (needed + *n > capacity && !_local_resize(block, needed + *n)) return false;
+        if (needed + *n + 1 > capacity && !_local_resize(block, needed + *n + 1)) return false;
         std::memmove(block->get() + needed, block->get() + *start, (size_t)*n);
         *start = needed;
     }
@@ -144,33 +137,41 @@ static bool _local_readall(FILE* fp, long front, _local_block* block, long* star
 }
 
 // Replays the freadtxtfile loop (freadline, then LF unless at end of stream, append) over the
-// stream bytes in[0, n), writing the text to out, and returns the text's length. out may lie
-// before in inside one block as long as at least one byte per full chunk separates them: the
-// text then never overtakes the bytes still to be read. At end of stream fgets has set the
-// end-of-file flag only when it ran out of bytes before its limit or an LF; a stream that ends
-// right after an LF or a full chunk takes one more, empty, read. dropfirst leaves out the first
-// line with its LF.
+// stream bytes in[0, n), writing the text to out, and returns the text's length. in[n] must be
+// a 0 byte. out may lie before in inside one block as long as at least one byte per full chunk
+// separates them: the text then never overtakes the bytes still to be read. At end of stream
+// fgets has set the end-of-file flag only when it ran out of bytes before its limit or an LF; a
+// stream that ends right after an LF or a full chunk takes one more, empty, read. dropfirst
+// leaves out the first line with its LF.
 static long _local_replaylines(const char* in, long n, char* out, bool dropfirst)
 {
     long i = 0;
     long o = 0;
-    // 0 bytes are rare, so they are looked for 64 KiB ahead (while those bytes are about to be
-    // read anyway), not line by line: none lies in [i, zend) except possibly at zero.
-    long zero = 0;
-    long zend = 0;
+    // The first LF or 0 byte at or after i (at the latest the 0 at n), found in one pass over the
+    // bytes; a chunk whose line holds a 0 looks for its LF separately, which is rare.
+    long stop = -1;
     for (bool first = true;; first = false) {
         if (i >= n) return o;  // fgets reads nothing: empty line, end of file, no LF
         const long limit = (n - i < _local_chunkmax) ? n - i : _local_chunkmax;
-        const char* lf = static_cast<const char*>(std::memchr(in + i, qov_char_lf, (size_t)limit));
-        const long chunk = (lf != nullptr) ? (long)(lf - (in + i)) + 1 : limit;
-        const bool ateof = (lf == nullptr && chunk < _local_chunkmax);
-        const bool keepline = !(first && dropfirst);
-        if (zero < i || (zero == zend && zend < i + chunk)) {
-            zend = i + ((chunk > (1L << 16)) ? chunk : (1L << 16));
-            if (zend > n) zend = n;
-            zero = _local_firstzero(in, i, zend);
+        if (stop < i) stop = (long)(strchrnul(in + i, qov_char_lf) - in);
+        long chunk = limit;  // no LF within the limit
+        long plain = limit;
+        bool haslf = false;
+        if (stop < i + limit) {
+            if (in[stop] == qov_char_lf) {
+                chunk = plain = stop - i + 1;
+                haslf = true;
+            } else {  // a 0 byte: fgets' line goes on to its LF, the plain string stops here
+                plain = stop - i;
+                const void* lf = std::memchr(in + stop, qov_char_lf, (size_t)(i + limit - stop));
+                if (lf != nullptr) {
+                    chunk = (long)(static_cast<const char*>(lf) - in) - i + 1;
+                    haslf = true;
+                }
+            }
         }
-        const long plain = (zero < i + chunk) ? zero - i : chunk;
+        const bool ateof = (!haslf && chunk < _local_chunkmax);
+        const bool keepline = !(first && dropfirst);
         const long keep = keepline ? _local_linekeep(in + i, plain) : 0;
         if (keep > 0 && out + o != in + i) std::memmove(out + o, in + i, (size_t)keep);
         o += keep;
@@ -195,6 +196,7 @@ int freadtxtfile(FILE* fp, qovstring* text)
     if (!_local_readall(fp, base, &block, &start, &n)) return qovstring_failure;
     char* bytes = block.get();
     if (base > 0) std::memcpy(bytes, text->cstring, (size_t)base);
+    bytes[start + n] = 0;  // the scan's sentinel; _local_readall leaves room for it
     const long total = base + _local_replaylines(bytes + start, n, bytes + base, dropfirst);
     if (total > (long)INT_MAX - 1) return qovstring_failure;
     bytes[total] = 0;

@@ -232,6 +232,9 @@ TEST_F(foundation_textfile, FreadtxtfileMatchesTheLineLoop)
         {"long line, CR mid-chunk", xs(5000) + "\r" + xs(5000) + "\r\n"},
         {"long line, 0 in second chunk", xs(9000) + zero + xs(10) + "\nq"},
         {"16000 + CR LF", xs(15998) + "\r\nend"},
+        {"0 then a chunk without LF", "a" + zero + xs(9000) + "\nb"},
+        {"two 0 bytes in one line", "a" + zero + "b" + zero + "c\nd" + zero},
+        {"0 as the last byte of a chunk", xs(7998) + zero + "x\ny"},
     };
     for (const Case& c : cases) expect_same_as_loop(c.name, c.content);
 }
