@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/qovstring4_class.hpp"
+#include "tests/foundation/foundation_testutil.hpp"
 
 using qov::qovstring;
 using Fields = std::vector<std::string>;
@@ -13,13 +14,7 @@ using Fields = std::vector<std::string>;
 namespace
 {
 
-qovstring from_bytes(const std::string& b)
-{
-    qovstring s;
-    s.resize((int)b.size());
-    for (size_t i = 0; i < b.size(); i++) s[(int)i] = b[i];
-    return s;
-}
+using foundationtest::from_bytes;
 
 Fields fields_of(const std::vector<qovstring>& v)
 {

@@ -7,25 +7,15 @@
 #include <string>
 
 #include "foundation/qovstring4_class.hpp"
+#include "tests/foundation/foundation_testutil.hpp"
 
 using qov::qovstring;
 
 namespace
 {
 
-// The string's `length` bytes, zeros included.
-std::string bytes(const qovstring& s)
-{
-    return std::string(s.cstring, (size_t)s.length);
-}
-
-qovstring from_bytes(const std::string& b)
-{
-    qovstring s;
-    EXPECT_EQ(s.resize((int)b.size()), qov::qovstring_success);
-    for (size_t i = 0; i < b.size(); i++) s[(int)i] = b[i];
-    return s;
-}
+using foundationtest::bytes;
+using foundationtest::from_bytes;
 
 // The buffer holds exactly length + 1 bytes ending in 0 (checked by ASan for the size).
 void expect_terminated(const qovstring& s)

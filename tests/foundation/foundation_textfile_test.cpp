@@ -13,24 +13,15 @@
 #include <unistd.h>
 
 #include "foundation/qovstring4_class.hpp"
+#include "tests/foundation/foundation_testutil.hpp"
 
 using qov::qovstring;
 
 namespace
 {
 
-std::string bytes(const qovstring& s)
-{
-    return std::string(s.cstring, (size_t)s.length);
-}
-
-qovstring from_bytes(const std::string& b)
-{
-    qovstring s;
-    s.resize((int)b.size());
-    for (size_t i = 0; i < b.size(); i++) s[(int)i] = b[i];
-    return s;
-}
+using foundationtest::bytes;
+using foundationtest::from_bytes;
 
 class foundation_textfile : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/qovstring4_unicode.hpp"
+#include "tests/foundation/foundation_testutil.hpp"
 
 using qov::qovstring;
 using CodePoints = std::vector<unsigned int>;
@@ -15,13 +16,7 @@ using CodePoints = std::vector<unsigned int>;
 namespace
 {
 
-qovstring from_bytes(const std::string& b)
-{
-    qovstring s;
-    s.resize((int)b.size());
-    for (size_t i = 0; i < b.size(); i++) s[(int)i] = b[i];
-    return s;
-}
+using foundationtest::from_bytes;
 
 CodePoints decode(const std::string& text, int* result)
 {
