@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "foundation/qovbigalloc.hpp"
+
 namespace qov
 {
 
@@ -239,6 +241,7 @@ class qovarray
 
         T* fresh = new (std::nothrow) T[n];
         if (fresh == nullptr) return qovarray_failure;
+        _intl_bigadvise(fresh, (size_t)n * sizeof(T));  // large arrays fault in huge pages
         int res = buffer_set(fresh, 0, n, T());
         if (res == qovarray_success && data != nullptr)
             res = buffer_cast_copy(fresh, data, capacity < n ? capacity : n);
