@@ -56,9 +56,10 @@ static bool _local_layout_and_draw(const qovstring& text, const qovfontatlas& at
 int testrendertextfile(int argc, char** argv)
 {
     if (argc <= 3 || argv == nullptr) {
+        // The usage line alone, as with the other programs: a line on standard error would run
+        // on from it, since it ends without a line feed.
         std::printf("qov_testrendertextfile [textfilename] [fontatlasname] [outputimgname]");
-        return _local_fail(command_usage,
-                           "needs a text file, an atlas file and an output image; nothing done");
+        return command_usage;
     }
     const qovstring textname(argv[1]);
     const qovstring atlasname(argv[2]);

@@ -257,7 +257,7 @@ TEST_F(font_text_render, usage)
     for (const std::vector<std::string>& args : calls) {
         EXPECT_EQ(run(args), 2);
         EXPECT_EQ(out, "qov_testrendertextfile [textfilename] [fontatlasname] [outputimgname]");
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+        EXPECT_EQ(err, "");
     }
     EXPECT_EQ(fs::directory_iterator(dir)->path().filename(), "test.atlas");
 }
