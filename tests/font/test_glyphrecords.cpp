@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "font/qovcppfont4_glyphrange.hpp"
+#include "tests/font/fonttest_atlases.hpp"
 
 using namespace qov;
 using namespace qov::font4;
@@ -10,15 +11,10 @@ using namespace qov::font4;
 namespace
 {
 
+// A glyph record without advance; the records' extremes never read it.
 qovglyphmetrics glyph(int w, int h, int xb, int yb, unsigned char has = 1)
 {
-    qovglyphmetrics g;
-    g.haschar = has;
-    g.width = w;
-    g.height = h;
-    g.xbearing = xb;
-    g.ybearing = yb;
-    return g;
+    return fonttest::metrics(has, w, h, xb, yb, 0);
 }
 
 TEST(font_records, StatsTakeInkExtremesNotAdvances)

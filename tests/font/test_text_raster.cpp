@@ -84,6 +84,19 @@ void expect_glyph_at(const qovimage& img, unsigned int c, int ox, int oy, int w,
                 << (char)c << " pixel " << x << "," << y;
 }
 
+// The 8 x 10 image holds glyph 'B' stamped in `top` over glyph 'A' stamped in `below`: B's ink
+// wins, A's ink shows where B has none, the rest is untouched.
+void expect_b_over_a(const qovimage& img, qovpixel top, qovpixel below)
+{
+    for (int y = 0; y < 10; y++)
+        for (int x = 0; x < 8; x++) {
+            const qovpixel expect = testatlas::ink('B', x, y)   ? top
+                                    : testatlas::ink('A', x, y) ? below
+                                                                : qovpixel(0, 0, 0, 0);
+            ASSERT_EQ(img.get_pixel(x, y), expect) << x << "," << y;
+        }
+}
+
 class font_text_raster : public ::testing::Test
 {
   protected:
@@ -216,13 +229,7 @@ TEST_F(font_text_raster, later_quads_overwrite_earlier_ones)
     add_quad(&mesh, 0, 0, 8, 10, 40, 0, 48, 10, blue);  // the top-left 8 x 10 of 'B'
     rendertext_rendertoimg(&mesh, &atlas, &image);
     ASSERT_EQ(image.Nx, 8);
-    for (int y = 0; y < 10; y++)
-        for (int x = 0; x < 8; x++) {
-            const qovpixel expect = testatlas::ink('B', x, y)   ? qovpixel(0, 0, 255, 255)
-                                    : testatlas::ink('A', x, y) ? qovpixel(255, 0, 0, 255)
-                                                                : qovpixel(0, 0, 0, 0);
-            ASSERT_EQ(image.get_pixel(x, y), expect) << x << "," << y;
-        }
+    expect_b_over_a(image, qovpixel(0, 0, 255, 255), qovpixel(255, 0, 0, 255));
 }
 
 // Meshes of every kind of quad: unscaled and scaled, fractional positions, cells reaching past
@@ -321,13 +328,7 @@ TEST_F(font_text_raster, unrepresentable_values_skip_the_quad)
     add_quad(&mesh, 0, 0, 8, 10, 40, 0, 48, 10, hugecol);
     rendertext_rendertoimg(&mesh, &atlas, &image);
     ASSERT_EQ(image.Nx, 8);
-    for (int y = 0; y < 10; y++)
-        for (int x = 0; x < 8; x++) {
-            const qovpixel expect = testatlas::ink('B', x, y)   ? qovpixel(0, 0, 0, 255)
-                                    : testatlas::ink('A', x, y) ? qovpixel(255, 255, 255, 255)
-                                                                : qovpixel(0, 0, 0, 0);
-            ASSERT_EQ(image.get_pixel(x, y), expect) << x << "," << y;
-        }
+    expect_b_over_a(image, qovpixel(0, 0, 0, 255), qovpixel(255, 255, 255, 255));
 }
 
 }  // namespace
