@@ -3,10 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "font/qovcppfont4_fontfamily.hpp"
 #include "font/qovfontconverter4_freetypeffloader.hpp"
@@ -97,26 +95,21 @@ int convertfontatlas_v1(int argc, char** argv)
     return command_done;
 }
 
-// The extension of path's last component, dot included, or "" when it has none.
-static const char* _localextension(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    const char* dot = std::strrchr(slash != nullptr ? slash : path, '.');
-    return dot != nullptr ? dot : "";
-}
-
 int convertfontatlas_writeimage(const char* path, qovimage* image)
 {
-    // The temporary keeps the target's extension, which is what picks the format.
-    qovstring tmp;
-    tmp.sprintf(64, ".%ld.tmp", (long)getpid());
-    tmp = qovstring(path) + tmp + _localextension(path);
-    write_image(tmp.cstring, image);
+    // An existing file the writer may not open would still be there, unchanged, afterwards and
+    // pass for the new image; every other failure leaves no file (the writers remove what they
+    // could not complete).
     struct stat st;
-    if (stat(tmp.cstring, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        std::rename(tmp.cstring, path) == 0)
+    bool blocked = false;
+    if (stat(path, &st) == 0) {
+        FILE* probe = std::fopen(path, "r+b");  // opens for writing, changes nothing
+        blocked = probe == nullptr;
+        if (probe != nullptr) std::fclose(probe);
+    }
+    write_image(path, image);
+    if (!blocked && stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         return qovfont4_success;
-    std::remove(tmp.cstring);
     return qovfont4_failure;
 }
 

@@ -33,8 +33,8 @@ int convertfontatlas_parsecharheight(const char* text);
 int convertfontatlas_build(const char* const facepaths[4], int charheight, qovfontatlas* atlas);
 
 // Writes image to path through write_image, the format chosen by the path's extension, and
-// reports whether a file really came out: 1, or -1 when none did. The image goes to a temporary
-// file beside the target first, so a failed write never destroys a file already at the path.
+// reports whether a file really came out: 1, or -1 when none did (also when a file already at
+// the path could not be opened for writing).
 int convertfontatlas_writeimage(const char* path, qovimage* image);
 
 }  // namespace font4

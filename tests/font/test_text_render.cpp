@@ -251,6 +251,32 @@ TEST_F(font_text_render, output_cannot_be_written)
     EXPECT_EQ(read(stale).Nx, 12);
 }
 
+// The image goes to the path as given: through a symbolic link, and with the format warning
+// naming the extension the path itself has.
+TEST_F(font_text_render, output_path_as_given)
+{
+    const std::string text = write_text("hi.txt", "Hi");
+    const std::string target = write_text("target.png", "old");
+    fs::create_symlink("target.png", dir / "link.png");
+    EXPECT_EQ(run({text, atlaspath, path("link.png")}), 0) << out << err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    EXPECT_EQ(read(target).Nx, 12);
+
+    ASSERT_EQ(dir.string().find('.'), std::string::npos) << "the names below need a dot-free folder";
+    fs::create_directories(dir / "a.d");
+    const struct
+    {
+        const char* name;
+        const char* extension;
+    } cases[] = {{"out", ""}, {"a.d/out", ".d/out"}, {"x.TGA", ".tga"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(run({text, atlaspath, path(c.name)}), 0) << c.name << err;
+        EXPECT_EQ(out, std::string("qovcimglib4_writeimage: Warning: ") + c.extension +
+                           " is unidentified extension. Writing file with default format of PNG.\n");
+        EXPECT_EQ(read(path(c.name)).Nx, 12) << c.name;
+    }
+}
+
 TEST_F(font_text_render, usage)
 {
     const std::vector<std::vector<std::string>> calls = {{}, {"a"}, {"a", "b"}};

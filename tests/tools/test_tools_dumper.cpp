@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "font/qovcppfont4_fontatlas.hpp"
+#include "imglib/qovcppimglib4_imagefile.hpp"
 #include "tests/tools/toolstest_run.hpp"
 
 using namespace qov;
@@ -148,27 +151,59 @@ TEST(tools_dumper, ImageThatCannotBeWritten)
     EXPECT_EQ(toolstest::lines(r.err), 1) << r.err;
 }
 
-// An image write that fails part-way (the file size limit stops it) must leave the file that
-// was at the path as it was, and no temporary behind; a write that succeeds replaces it.
-TEST(tools_dumper, FailedWriteKeepsTheOldImage)
+// An image write that fails part-way (the file size limit stops it) is reported and leaves no
+// broken image behind; the next write that succeeds puts a whole one there.
+TEST(tools_dumper, FailedWriteLeavesNoBrokenImage)
 {
     fonttest::scratchdir dir;
     const std::string atlaspath = makeatlas(dir);
     ASSERT_FALSE(atlaspath.empty());
     const std::string target = dir.file("t.png");
-    const std::string old(600, 'x');
-    ASSERT_TRUE(fonttest::writefile(target, std::vector<unsigned char>(old.begin(), old.end())));
+    ASSERT_TRUE(fonttest::writefile(target, std::vector<unsigned char>(600, 'x')));
 
     toolstest::runresult r = toolstest::run("qovdumpfontatlastexture", {atlaspath, target}, dir, 700);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_EQ(toolstest::slurp(target), old);
-    size_t files = 0;  // the atlas and the old image only: no temporary left behind
-    for (const auto& e : std::filesystem::directory_iterator(dir.path)) files += e.is_regular_file();
-    EXPECT_EQ(files, 2u);
+    EXPECT_EQ(toolstest::lines(r.err), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(target));
 
     r = toolstest::run("qovdumpfontatlastexture", {atlaspath, target}, dir);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(toolstest::slurp(target), old);
+    qov::qovimage img;
+    qov::read_image(target.c_str(), &img);
+    EXPECT_GT(img.Nx, 1);
+}
+
+// A file at the path that cannot be opened for writing (a running program refuses it even to
+// root) stays as it was and must not pass for the new image.
+TEST(tools_dumper, ExistingFileThatCannotBeOpenedIsNotTheImage)
+{
+    fonttest::scratchdir dir;
+    const std::string atlaspath = makeatlas(dir);
+    ASSERT_FALSE(atlaspath.empty());
+    const std::string busy = dir.file("busy.png");
+    std::filesystem::copy_file("/bin/sleep", busy);
+    std::filesystem::permissions(busy, std::filesystem::perms::owner_all);
+    const std::string before = toolstest::slurp(busy);
+    const pid_t sleeper = fork();
+    ASSERT_GE(sleeper, 0);
+    if (sleeper == 0) {
+        execl(busy.c_str(), busy.c_str(), "30", (char*)nullptr);
+        _exit(127);
+    }
+    // The text is busy only once the exec has happened.
+    for (int i = 0; i < 200; i++) {
+        FILE* f = std::fopen(busy.c_str(), "r+b");
+        if (f == nullptr) break;
+        std::fclose(f);
+        usleep(10000);
+    }
+
+    const toolstest::runresult r = toolstest::run("qovdumpfontatlastexture", {atlaspath, busy}, dir);
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(toolstest::lines(r.err), 1) << r.err;
+    EXPECT_TRUE(toolstest::slurp(busy) == before);
 }
 
 }  // namespace
