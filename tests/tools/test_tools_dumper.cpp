@@ -191,16 +191,18 @@ TEST(tools_dumper, ExistingFileThatCannotBeOpenedIsNotTheImage)
         _exit(127);
     }
     // The text is busy only once the exec has happened.
-    for (int i = 0; i < 200; i++) {
+    bool refused = false;
+    for (int i = 0; i < 200 && !refused; i++) {
         FILE* f = std::fopen(busy.c_str(), "r+b");
-        if (f == nullptr) break;
-        std::fclose(f);
-        usleep(10000);
+        refused = f == nullptr;
+        if (f != nullptr) std::fclose(f);
+        if (!refused) usleep(10000);
     }
-
-    const toolstest::runresult r = toolstest::run("qovdumpfontatlastexture", {atlaspath, busy}, dir);
+    toolstest::runresult r;
+    if (refused) r = toolstest::run("qovdumpfontatlastexture", {atlaspath, busy}, dir);
     kill(sleeper, SIGKILL);
     waitpid(sleeper, nullptr, 0);
+    if (!refused) GTEST_SKIP() << "this kernel lets a running program's file be opened for writing";
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(toolstest::lines(r.err), 1) << r.err;
     EXPECT_TRUE(toolstest::slurp(busy) == before);
