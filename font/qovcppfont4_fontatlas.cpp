@@ -1,11 +1,11 @@
-// Atlas records in memory and the building of an atlas from a calculated family.
+// Atlas records in memory and the grid steps of building one.
 
 #include "font/qovcppfont4_fontatlas.hpp"
+#include "font/qovcppfont4_glyphrange.hpp"
 
 #include <climits>
 #include <cstdio>
 
-#include "font/qovcppfont4_fontfamily.hpp"
 #include "imglib/qovcppimglib4_qovpixel.hpp"
 
 namespace qov
@@ -121,33 +121,6 @@ void buildfontatlas_addrange(const qovglyphrange& r, qovfontatlas_glyphrange& t,
         }
     }
     atlas->ranges.append(t);
-}
-
-int qovfontfamily::build_fontatlas(qovfontatlas* atlas) const
-{
-    if (atlas == nullptr) return qovfont4_failure;
-    atlas->charheight = charheight;
-    atlas->Nglyphs = (int32_t)countglyphs();
-    atlas->Nfilled = 0;
-    atlas->TNx = gstats.width;
-    atlas->TNy = gstats.height;
-    if (buildfontatlas_setsizes(atlas) != qovfont4_success) return qovfont4_failure;
-    atlas->use_nochar = use_nochar ? 1 : 0;
-    if (use_nochar) {
-        atlas->nocharmetrics = nocharmetrics;
-        atlas->addglyph(0, nocharplane);
-        atlas->Nfilled = 1;
-    }
-    atlas->rendercontrol = rendercontrol;
-    // Italic before bold: the slot order of every atlas file depends on it.
-    static const int32_t buildorder[4] = {typefacetype_normal, typefacetype_italic,
-                                          typefacetype_bold, typefacetype_bolditalic};
-    qovfontatlas_glyphrange scratch;
-    for (int32_t t : buildorder) {
-        const qovarray<qovglyphrange>& list = *rangelist(t);
-        for (long i = 0; i < list.size(); i++) buildfontatlas_addrange(list[i], scratch, atlas);
-    }
-    return qovfont4_success;
 }
 
 }  // namespace font4

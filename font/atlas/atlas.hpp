@@ -1,0 +1,99 @@
+#ifndef QOV_ATLAS_ATLAS_HPP
+#define QOV_ATLAS_ATLAS_HPP
+
+// The atlas as the new tools see it: the grid atlas's records (header numbers, per-range glyph
+// metrics and slots, texture) plus what the 4.2 file adds: glyph mode, distance-field spread,
+// padding, the em in pixels, a texture rectangle for every slot, per-face facts and kerning.
+// A 4.1 file loads into the same record with its grid cells as rectangles.
+
+#include <cstdint>
+
+#include "font/qovcppfont4_fontatlas.hpp"
+#include "foundation/qovarray.hpp"
+
+namespace qov
+{
+namespace atlas
+{
+
+// How glyph pixels are stored. Every mode stores white pixels with the value in alpha.
+enum class glyph_mode : int32_t {
+    mono = 0,  // 0 or 255: FreeType's 1-bit rendering
+    aa = 1,    // 8-bit coverage: FreeType's normal (anti-aliased) rendering
+    sdf = 2,   // signed distance: FreeType's sdf renderer, 128 on the outline, inside above
+};
+
+enum class pack_mode : int32_t {
+    grid = 0,   // equal cells, as the grid atlas lays them out
+    tight = 1,  // rectangles packed as close as the packer can
+};
+
+// A rectangle of texture pixels: top-left corner (x, y), w x h pixels.
+struct rect
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    bool operator==(const rect& o) const
+    {
+        return x == o.x && y == o.y && w == o.w && h == o.h;
+    }
+    bool operator!=(const rect& o) const { return !(*this == o); }
+};
+
+// One kerning pair of one typeface: between `left` and `right` the pen moves amount64 / 64
+// pixels further (negative: closer) at the atlas's size.
+struct kern_pair
+{
+    int32_t typeface = 0;  // font4::typefacetype_*
+    uint32_t left = 0;     // code points
+    uint32_t right = 0;
+    int32_t amount64 = 0;  // 26.6 pixels, never 0 in a stored table
+    bool operator==(const kern_pair& o) const
+    {
+        return typeface == o.typeface && left == o.left && right == o.right &&
+               amount64 == o.amount64;
+    }
+};
+
+// Facts of one face at the atlas's size, in 26.6 pixels (FreeType's size metrics: ascender and
+// height already rounded to whole pixels for scalable faces). Names are NUL-terminated UTF-8,
+// cut to fit.
+struct face_info
+{
+    int32_t typeface = 0;  // font4::typefacetype_*
+    char family[64] = {};  // "DejaVu Sans"
+    char style[64] = {};   // "Bold Oblique"
+    int32_t ascender64 = 0;
+    int32_t descender64 = 0;   // negative below the baseline
+    int32_t lineheight64 = 0;  // baseline to baseline
+    int32_t underline_position64 = 0;  // centre of the underline, negative below the baseline
+    int32_t underline_thickness64 = 0;
+};
+
+// Glyph placement rule, shared by the builder, the exports and the layout: the glyph of slot s
+// has metrics m (width x height bitmap, xbearing = pen to the bitmap's left edge, ybearing =
+// baseline up to its top row, hadvance in whole pixels); its pixels lie in the texture at
+// (rects[s].x + padding, rects[s].y + padding), and rects[s] is the bitmap with `padding`
+// transparent pixels on every side. A glyph without ink has an empty bitmap and a rectangle of
+// 2 x padding on each side.
+class atlas
+{
+  public:
+    font4::qovfontatlas base;  // header numbers, ranges (metrics and slots), texture
+    int32_t version = 42;      // 41 when read from a 4.1 file
+    glyph_mode mode = glyph_mode::mono;
+    pack_mode pack = pack_mode::grid;
+    int32_t spread = 0;   // sdf: distance in pixels that maps to the full 0-255 swing
+    int32_t padding = 0;  // transparent pixels around every glyph in its rectangle
+    int32_t em64 = 0;     // the em in 26.6 pixels (size 15 at 100 dpi: 1333)
+    qovarray<rect> rects;           // rects[slot], one per filled slot (base.Nfilled)
+    qovarray<face_info> faces;      // one per face present, in typeface order
+    qovarray<kern_pair> kerning;    // sorted by (typeface, left, right), no duplicates
+};
+
+}  // namespace atlas
+}  // namespace qov
+
+#endif

@@ -1,0 +1,35 @@
+#ifndef QOV_ATLAS_ATLAS_FILE_HPP
+#define QOV_ATLAS_ATLAS_FILE_HPP
+
+// Atlas files: 4.2 written, 4.1 and 4.2 read. Layouts in docs/atlas-format.md.
+
+#include <cstdio>
+
+#include "font/atlas/atlas.hpp"
+#include "font/atlas/status.hpp"
+
+namespace qov
+{
+namespace atlas
+{
+
+// Reads a whole 4.1 or 4.2 atlas (the texture decoded) into *out, which is replaced only on
+// success. A 4.1 file gives version 41, mode mono, grid packing, its cells as rectangles.
+// wrong_format for another magic; corrupt for anything truncated, inconsistent or outside the
+// texture; never reads or writes outside what it allocated.
+status load(const char* path, atlas* out);
+status load(FILE* f, atlas* out);
+
+// Writes a 4.2 file. By path: through a temporary file in the target's folder, renamed over the
+// target only when every write and the close succeeded; nothing is left behind on failure.
+status save(const char* path, const atlas& a);
+status save(FILE* f, const atlas& a);
+
+// What save requires and load guarantees: counts that agree, every slot and rectangle inside
+// the texture, a known mode and packing, kerning sorted. ok or corrupt.
+status validate(const atlas& a);
+
+}  // namespace atlas
+}  // namespace qov
+
+#endif

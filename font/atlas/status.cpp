@@ -1,0 +1,26 @@
+#include "font/atlas/status.hpp"
+
+namespace qov
+{
+namespace atlas
+{
+
+const char* to_string(status s)
+{
+    switch (s) {
+        case status::ok: return "done";
+        case status::bad_argument: return "bad argument";
+        case status::cannot_open: return "cannot open the file";
+        case status::wrong_format: return "not an atlas file";
+        case status::corrupt: return "corrupt or truncated atlas file";
+        case status::no_memory: return "out of memory";
+        case status::too_large: return "the texture or image would reach 2^31 bytes";
+        case status::write_failed: return "the file could not be written";
+        case status::face_unreadable: return "the font face cannot be read";
+        case status::empty_charset: return "the character set is empty";
+    }
+    return "unknown error";
+}
+
+}  // namespace atlas
+}  // namespace qov

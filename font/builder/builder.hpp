@@ -1,0 +1,63 @@
+#ifndef QOV_ATLAS_BUILDER_HPP
+#define QOV_ATLAS_BUILDER_HPP
+
+// The atlas builder: font faces, a size, a character set and a glyph mode in; an atlas (4.2
+// record) out. FreeType stays inside the builder: nothing here names a FreeType type.
+
+#include <cstdint>
+
+#include "font/atlas/atlas.hpp"
+#include "font/atlas/status.hpp"
+#include "foundation/qovarray.hpp"
+
+namespace qov
+{
+namespace atlas
+{
+
+// One face: a font file and the face's index in it (a collection holds several).
+struct face_spec
+{
+    const char* path = nullptr;  // null: no such face; borrowed, must outlive the build
+    int32_t index = 0;
+};
+
+struct build_options
+{
+    face_spec faces[4];      // by typeface number (font4::typefacetype_*); regular required
+    int32_t size_pt = 15;    // points at 100 dpi, used when px is 0
+    int32_t px = 0;          // the em in whole pixels; 0: use size_pt
+    qovarray<uint32_t> codepoints;  // the character set: sorted, no duplicates
+    glyph_mode mode = glyph_mode::aa;
+    int32_t spread = 8;      // sdf only, pixels
+    int32_t padding = -1;    // -1: 1 in aa, 0 in mono and sdf (the spread pads sdf)
+    pack_mode pack = pack_mode::tight;
+    int32_t max_width = 4096;  // tight: widest texture allowed, a power of two
+    bool kerning = true;
+    int32_t threads = 0;     // 0: one per processor
+    // Called on the calling thread now and then while glyphs render: done of total glyphs.
+    void (*progress)(void* context, long done, long total) = nullptr;
+    void* progress_context = nullptr;
+};
+
+// What a build did, for the program's summary.
+struct build_report
+{
+    long glyphs = 0;                 // glyphs packed into the texture (no-char box included)
+    qovarray<uint32_t> missing;      // code points of the set that no face maps, ascending
+    int32_t texture_width = 0;
+    int32_t texture_height = 0;
+    double occupancy = 0.0;          // share of the texture covered by glyph rectangles, 0-1
+    long kerning_pairs = 0;
+};
+
+// Builds an atlas into *out (replaced only on success). bad_argument for options out of range
+// or no regular face; face_unreadable when a face cannot be opened; empty_charset when no code
+// point of the set has a glyph in any face; too_large when the texture would pass max_width
+// or reach 2^31 bytes; no_memory.
+status build(const build_options& options, atlas* out, build_report* report);
+
+}  // namespace atlas
+}  // namespace qov
+
+#endif

@@ -1,0 +1,14 @@
+// qovatlas export: being built; placeholder until the subcommand lands.
+
+#include "tools/qovatlas/cli.hpp"
+#include "tools/qovatlas/commands.hpp"
+
+namespace qov
+{
+namespace cli
+{
+
+int run_export(int, char**) { return failure("export", "not available in this build"); }
+
+}  // namespace cli
+}  // namespace qov

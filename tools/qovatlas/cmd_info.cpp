@@ -1,0 +1,14 @@
+// qovatlas info: being built; placeholder until the subcommand lands.
+
+#include "tools/qovatlas/cli.hpp"
+#include "tools/qovatlas/commands.hpp"
+
+namespace qov
+{
+namespace cli
+{
+
+int run_info(int, char**) { return failure("info", "not available in this build"); }
+
+}  // namespace cli
+}  // namespace qov

@@ -1,0 +1,64 @@
+// qovatlas: makes font atlases, describes them, exports them for engines and renders text.
+
+#include <cstdio>
+#include <cstring>
+
+#include "tools/qovatlas/cli.hpp"
+#include "tools/qovatlas/commands.hpp"
+
+#ifndef QOV_VERSION
+#define QOV_VERSION "unknown"
+#endif
+
+namespace
+{
+
+struct subcommand
+{
+    const char* name;
+    int (*run)(int, char**);
+    const char* summary;
+};
+
+const subcommand subcommands[] = {
+    {"make", qov::cli::run_make, "build an atlas from font faces"},
+    {"info", qov::cli::run_info, "describe an atlas file"},
+    {"export", qov::cli::run_export, "write an atlas as BMFont or JSON for engines"},
+    {"render", qov::cli::run_render, "render a text file through an atlas to PNG"},
+};
+
+void print_help()
+{
+    std::puts("usage: qovatlas SUBCOMMAND [OPTIONS]\n"
+              "       qovatlas SUBCOMMAND --help\n"
+              "       qovatlas --version\n"
+              "\nsubcommands:");
+    for (const subcommand& s : subcommands) std::printf("  %-8s %s\n", s.name, s.summary);
+    std::puts("\nexit status: 0 done, 1 failed (nothing written), 2 bad usage");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        print_help();
+        return qov::cli::exit_usage;
+    }
+    const char* sub = argv[1];
+    if (std::strcmp(sub, "--help") == 0 || std::strcmp(sub, "-h") == 0) {
+        print_help();
+        return qov::cli::exit_done;
+    }
+    if (std::strcmp(sub, "--version") == 0) {
+        std::printf("qovatlas %s\n", QOV_VERSION);
+        return qov::cli::exit_done;
+    }
+    for (const subcommand& s : subcommands)
+        if (std::strcmp(sub, s.name) == 0) return s.run(argc - 2, argv + 2);
+    std::fprintf(stderr,
+                 "qovatlas: unknown subcommand '%s' (make, info, export or render; see "
+                 "qovatlas --help)\n",
+                 sub);
+    return qov::cli::exit_usage;
+}
