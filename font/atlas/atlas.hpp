@@ -55,6 +55,7 @@ struct kern_pair
         return typeface == o.typeface && left == o.left && right == o.right &&
                amount64 == o.amount64;
     }
+    bool operator!=(const kern_pair& o) const { return !(*this == o); }
 };
 
 // Facts of one face at the atlas's size, in 26.6 pixels (FreeType's size metrics: ascender and

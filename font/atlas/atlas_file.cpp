@@ -1,0 +1,259 @@
+// The 4.1 and 4.2 atlas files: the magic, the 4.1 body both share, the 4.2 block, the texture.
+// Every field goes through the 4.1 code's record readers and writers, which bound each read by
+// what the stream still holds.
+
+#include "font/atlas/atlas_file.hpp"
+
+#include <cstring>
+#include <utility>
+
+#include "font/atlas/atlas_from41.hpp"
+#include "font/atlas/atlas_texture.hpp"
+#include "font/qovcppfont4_fontatlas_intlio.hpp"
+#include "foundation/qovatomicfile.hpp"
+#include "imglib/qovcppimglib4_pngbytes.hpp"
+
+namespace qov
+{
+namespace atlas
+{
+
+namespace
+{
+
+using font4::_intlreader;
+using font4::_intlwriter;
+
+const char magic41[16] = "qovfontatlas4.1";  // 15 characters and a NUL
+const char magic42[16] = "qovfontatlas4.2";
+
+const int32_t max_faces = 4;
+const long face_record_size = 4 + 64 + 64 + 5 * 4;
+const long rect_record_size = 4 * 4;
+const long kern_record_size = 4 * 4;
+
+// A reader and whether its last failure was an allocation rather than the bytes.
+struct input
+{
+    _intlreader r;
+    bool no_memory = false;
+    status failure() const { return no_memory ? status::no_memory : status::corrupt; }
+};
+
+// count records of recsize bytes, each read by read_one(r, &element). The count is checked
+// against what the stream holds before anything is allocated; from a pipe, whose length is
+// unknown, the array grows only as records arrive.
+template <typename T, typename ReadOne>
+bool read_records(input& in, int64_t count, long recsize, qovarray<T>* out, ReadOne read_one)
+{
+    if (!font4::_intlfits(in.r, count, recsize)) return false;
+    const bool sized = in.r.remaining >= 0;
+    if (out->resize(sized ? (long)count : 0) != qovarray_success) return !(in.no_memory = true);
+    for (long i = 0; i < (long)count; i++) {
+        if (!sized && out->resize_insert(i + 1) != qovarray_success) return !(in.no_memory = true);
+        if (!read_one(in.r, &(*out)[i])) return false;
+    }
+    return true;
+}
+
+bool read_i32s(_intlreader& r, int32_t* const* fields, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (!font4::_intlget_i32(r, fields[i])) return false;
+    return true;
+}
+
+bool read_face(_intlreader& r, face_info* f)
+{
+    int32_t* const metrics[] = {&f->ascender64, &f->descender64, &f->lineheight64,
+                                &f->underline_position64, &f->underline_thickness64};
+    return font4::_intlget_i32(r, &f->typeface) &&
+           font4::_intlget(r, f->family, sizeof f->family) &&
+           font4::_intlget(r, f->style, sizeof f->style) && read_i32s(r, metrics, 5);
+}
+
+bool read_rect(_intlreader& r, rect* x)
+{
+    int32_t* const fields[] = {&x->x, &x->y, &x->w, &x->h};
+    return read_i32s(r, fields, 4);
+}
+
+bool read_kern(_intlreader& r, kern_pair* k)
+{
+    int32_t left = 0, right = 0;
+    int32_t* const fields[] = {&k->typeface, &left, &right, &k->amount64};
+    if (!read_i32s(r, fields, 4)) return false;
+    k->left = (uint32_t)left;
+    k->right = (uint32_t)right;
+    return true;
+}
+
+// Header fields, no-char record and ranges, as the 4.1 file holds them after its magic.
+bool read_body(input& in, font4::qovfontatlas* a)
+{
+    int32_t* const header[] = {&a->charheight, &a->Nrows, &a->Ncols, &a->Nglyphs, &a->Nfilled,
+                               &a->TNx, &a->TNy, &a->rendercontrol.spacewidth,
+                               &a->rendercontrol.tabwidth, &a->rendercontrol.lineheight,
+                               &a->rendercontrol.lineascender};
+    int64_t nranges = 0;
+    return read_i32s(in.r, header, 11) && font4::_intlget(in.r, &a->use_nochar, 1) &&
+           font4::_intlget_glyph(in.r, &a->nocharmetrics) &&
+           font4::_intlget_i64(in.r, &nranges) &&
+           read_records(in, nranges, font4::_intlrangeheadersize, &a->ranges,
+                        font4::_intlget_range);
+}
+
+bool read_block42(input& in, atlas* a)
+{
+    int32_t mode = 0, pack = 0, nfaces = 0;
+    int32_t* const header[] = {&mode, &pack, &a->spread, &a->padding, &a->em64, &nfaces};
+    if (!read_i32s(in.r, header, 6) || nfaces < 0 || nfaces > max_faces) return false;
+    a->mode = (glyph_mode)mode;
+    a->pack = (pack_mode)pack;
+    int64_t nrects = 0, npairs = 0;
+    return read_records(in, nfaces, face_record_size, &a->faces, read_face) &&
+           font4::_intlget_i64(in.r, &nrects) && nrects == a->base.Nfilled &&
+           read_records(in, nrects, rect_record_size, &a->rects, read_rect) &&
+           font4::_intlget_i64(in.r, &npairs) &&
+           read_records(in, npairs, kern_record_size, &a->kerning, read_kern);
+}
+
+// int64 L and L PNG bytes: RGBA through the codec library for 4.1, alpha-only for 4.2.
+status read_texture(input& in, int32_t version, qovimage* texture)
+{
+    int64_t length = 0;
+    if (!font4::_intlget_i64(in.r, &length) || !font4::_intlfits(in.r, length, 1))
+        return status::corrupt;
+    if (length == 0) return status::ok;  // an empty texture
+    std::unique_ptr<unsigned char[]> png = font4::_intlget_blob(in.r, length);
+    if (!png) return in.r.ok ? status::no_memory : status::corrupt;
+    if (version == 42) return decode_alpha_png(png.get(), (size_t)length, texture);
+    return pngbytes_to_image(png.get(), (long)length, texture) == qovimage_success
+               ? status::ok
+               : status::corrupt;
+}
+
+status read_atlas(FILE* f, atlas* a)
+{
+    input in{font4::_intlreader_open(f)};
+    char magic[sizeof magic42];
+    if (!font4::_intlget(in.r, magic, sizeof magic))
+        return std::ferror(f) ? status::cannot_open : status::wrong_format;
+    if (std::memcmp(magic, magic42, sizeof magic) == 0)
+        a->version = 42;
+    else if (std::memcmp(magic, magic41, sizeof magic) == 0)
+        a->version = 41;
+    else
+        return status::wrong_format;
+
+    if (!read_body(in, &a->base)) return in.failure();
+    if (a->version == 42 && !read_block42(in, a)) return in.failure();
+    status s = read_texture(in, a->version, &a->base.texture);
+    if (s == status::ok && a->version == 41) s = complete_from_41(a);
+    return s == status::ok ? validate(*a) : s;
+}
+
+void write_body(_intlwriter& w, const font4::qovfontatlas& a)
+{
+    const int32_t header[] = {a.charheight, a.Nrows, a.Ncols, a.Nglyphs, a.Nfilled, a.TNx, a.TNy,
+                              a.rendercontrol.spacewidth, a.rendercontrol.tabwidth,
+                              a.rendercontrol.lineheight, a.rendercontrol.lineascender};
+    for (int32_t v : header) font4::_intlput_i32(w, v);
+    font4::_intlput(w, &a.use_nochar, 1);
+    font4::_intlput_glyph(w, a.nocharmetrics);
+    font4::_intlput_i64(w, a.ranges.size());
+    for (long i = 0; i < a.ranges.size(); i++) font4::_intlput_range(w, a.ranges[i]);
+}
+
+void write_block42(_intlwriter& w, const atlas& a)
+{
+    const int32_t header[] = {(int32_t)a.mode, (int32_t)a.pack,         a.spread,
+                              a.padding,       a.em64,                  (int32_t)a.faces.size()};
+    for (int32_t v : header) font4::_intlput_i32(w, v);
+    for (long i = 0; i < a.faces.size(); i++) {
+        const face_info& f = a.faces[i];
+        font4::_intlput_i32(w, f.typeface);
+        font4::_intlput(w, f.family, sizeof f.family);
+        font4::_intlput(w, f.style, sizeof f.style);
+        const int32_t metrics[] = {f.ascender64, f.descender64, f.lineheight64,
+                                   f.underline_position64, f.underline_thickness64};
+        for (int32_t v : metrics) font4::_intlput_i32(w, v);
+    }
+    font4::_intlput_i64(w, a.rects.size());
+    for (long i = 0; i < a.rects.size(); i++) {
+        const rect& r = a.rects[i];
+        for (int32_t v : {r.x, r.y, r.w, r.h}) font4::_intlput_i32(w, v);
+    }
+    font4::_intlput_i64(w, a.kerning.size());
+    for (long i = 0; i < a.kerning.size(); i++) {
+        const kern_pair& k = a.kerning[i];
+        for (int32_t v : {k.typeface, (int32_t)k.left, (int32_t)k.right, k.amount64})
+            font4::_intlput_i32(w, v);
+    }
+}
+
+bool write_atlas(FILE* f, const atlas& a, const png_bytes& png)
+{
+    _intlwriter w = {f, true};
+    font4::_intlput(w, magic42, sizeof magic42);
+    write_body(w, a.base);
+    write_block42(w, a);
+    font4::_intlput_i64(w, (int64_t)png.size);
+    font4::_intlput(w, png.data.get(), png.size);
+    return w.ok;
+}
+
+// Everything that can fail before a byte is written: the checks and the texture's encoding.
+status prepare(const atlas& a, png_bytes* png)
+{
+    if (validate(a) != status::ok || a.em64 <= 0) return status::bad_argument;
+    return encode_alpha_png(a.base.texture, png);
+}
+
+}  // namespace
+
+status load(FILE* f, atlas* out)
+{
+    if (f == nullptr || out == nullptr) return status::bad_argument;
+    atlas fresh;
+    const status s = read_atlas(f, &fresh);
+    if (s == status::ok) *out = std::move(fresh);
+    return s;
+}
+
+status load(const char* path, atlas* out)
+{
+    if (path == nullptr || out == nullptr) return status::bad_argument;
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return status::cannot_open;
+    atlas fresh;
+    const status s = read_atlas(f, &fresh);
+    std::fclose(f);
+    if (s == status::ok) *out = std::move(fresh);
+    return s;
+}
+
+status save(FILE* f, const atlas& a)
+{
+    if (f == nullptr) return status::bad_argument;
+    png_bytes png;
+    const status s = prepare(a, &png);
+    if (s != status::ok) return s;
+    // Flushed here so that a write the stream only buffered is checked too.
+    return write_atlas(f, a, png) && std::fflush(f) == 0 ? status::ok : status::write_failed;
+}
+
+status save(const char* path, const atlas& a)
+{
+    if (path == nullptr) return status::bad_argument;
+    png_bytes png;
+    const status s = prepare(a, &png);
+    if (s != status::ok) return s;
+    atomic_file file;
+    if (!file.open(path)) return status::cannot_open;
+    if (!write_atlas(file.stream(), a, png)) return status::write_failed;  // file discards
+    return file.commit() ? status::ok : status::write_failed;
+}
+
+}  // namespace atlas
+}  // namespace qov

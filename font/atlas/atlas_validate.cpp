@@ -1,0 +1,97 @@
+// What every atlas that is saved or loaded must satisfy.
+
+#include <cstdint>
+
+#include "font/atlas/atlas_file.hpp"
+
+namespace qov
+{
+namespace atlas
+{
+
+namespace
+{
+
+const int32_t max_margin = 1024;  // largest spread or padding
+
+bool in_range(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
+
+bool header_ok(const atlas& a)
+{
+    if (a.version != 41 && a.version != 42) return false;
+    if (a.mode != glyph_mode::mono && a.mode != glyph_mode::aa && a.mode != glyph_mode::sdf)
+        return false;
+    if (a.pack != pack_mode::grid && a.pack != pack_mode::tight) return false;
+    if (!in_range(a.spread, 0, max_margin) || !in_range(a.padding, 0, max_margin)) return false;
+    if (a.version == 42 && a.em64 <= 0) return false;
+    const qovimage& t = a.base.texture;
+    return a.base.Nfilled == 0 || (t.Nx > 0 && t.Ny > 0);
+}
+
+// Distinct typefaces 0-3; names end inside their 64 bytes, so they can be printed.
+bool faces_ok(const atlas& a)
+{
+    if (a.faces.size() > 4) return false;
+    bool seen[4] = {};
+    for (long i = 0; i < a.faces.size(); i++) {
+        const face_info& f = a.faces[i];
+        if (!in_range(f.typeface, 0, 3) || seen[f.typeface]) return false;
+        seen[f.typeface] = true;
+        if (f.family[sizeof f.family - 1] != 0 || f.style[sizeof f.style - 1] != 0) return false;
+    }
+    return true;
+}
+
+// One entry per code point of every range, every slot -1 or a filled one.
+bool ranges_ok(const atlas& a)
+{
+    const int64_t n = a.rects.size();
+    for (long i = 0; i < a.base.ranges.size(); i++) {
+        const font4::qovfontatlas_glyphrange& r = a.base.ranges[i];
+        const int64_t entries = (int64_t)r.charindmax - r.charindmin;
+        if (r.slots.size() != entries || r.gmetrics.size() != entries) return false;
+        for (long j = 0; j < r.slots.size(); j++)
+            if (r.slots[j] != -1 && !in_range(r.slots[j], 0, n - 1)) return false;
+    }
+    return true;
+}
+
+bool rects_ok(const atlas& a)
+{
+    if (a.rects.size() != a.base.Nfilled) return false;
+    const int64_t width = a.base.texture.Nx, height = a.base.texture.Ny;
+    for (long i = 0; i < a.rects.size(); i++) {
+        const rect& r = a.rects[i];
+        if (r.x < 0 || r.y < 0 || r.w < 0 || r.h < 0) return false;
+        if ((int64_t)r.x + r.w > width || (int64_t)r.y + r.h > height) return false;
+    }
+    return true;
+}
+
+bool kern_before(const kern_pair& p, const kern_pair& q)
+{
+    if (p.typeface != q.typeface) return p.typeface < q.typeface;
+    if (p.left != q.left) return p.left < q.left;
+    return p.right < q.right;
+}
+
+bool kerning_ok(const atlas& a)
+{
+    for (long i = 0; i < a.kerning.size(); i++) {
+        const kern_pair& k = a.kerning[i];
+        if (!in_range(k.typeface, 0, 3) || k.amount64 == 0) return false;
+        if (i > 0 && !kern_before(a.kerning[i - 1], k)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+status validate(const atlas& a)
+{
+    const bool ok = header_ok(a) && faces_ok(a) && rects_ok(a) && ranges_ok(a) && kerning_ok(a);
+    return ok ? status::ok : status::corrupt;
+}
+
+}  // namespace atlas
+}  // namespace qov
