@@ -1,0 +1,30 @@
+#ifndef QOV_ATLAS_ATLAS_RECORDS_HPP
+#define QOV_ATLAS_ATLAS_RECORDS_HPP
+
+// Internal to the builder: turning rendered and packed glyphs into the atlas record.
+
+#include "font/builder/ft_faces.hpp"
+#include "font/builder/packer.hpp"
+
+namespace qov
+{
+namespace atlas
+{
+
+// glyphs[t][i]: face t's glyph index of the set's code point i (0: none); empty for a face
+// that was not given.
+struct glyph_map
+{
+    qovarray<uint32_t> glyphs[4];
+};
+
+// Fills everything of *a but rects (already packed), padding (already set) and kerning:
+// header numbers, texture, slot 0's notdef, per-face runs with metrics, face facts, em, mode.
+// images[s] is slot s's glyph, in the order the builder numbered the slots. no_memory.
+status fill_records(const build_options& options, const ft_faces& faces, const glyph_map& map,
+                    const glyph_image* images, const packing& layout, atlas* a);
+
+}  // namespace atlas
+}  // namespace qov
+
+#endif

@@ -1,0 +1,104 @@
+// FreeType faces of one thread and one glyph's rendering in each mode.
+
+#include "font/builder/ft_faces.hpp"
+
+#include <cstring>
+#include <new>
+
+#include FT_MODULE_H
+
+namespace qov
+{
+namespace atlas
+{
+
+ft_faces::~ft_faces()
+{
+    for (FT_Face& f : faces)
+        if (f != nullptr) FT_Done_Face(f);
+    if (library != nullptr) FT_Done_FreeType(library);
+}
+
+status ft_faces::open(const build_options& options)
+{
+    if (FT_Init_FreeType(&library) != 0) {
+        library = nullptr;
+        return status::no_memory;
+    }
+    FT_Int spread = options.spread;
+    FT_Property_Set(library, "sdf", "spread", &spread);
+    for (int t = 0; t < 4; t++) {
+        const face_spec& spec = options.faces[t];
+        if (spec.path == nullptr) continue;
+        if (FT_New_Face(library, spec.path, spec.index, &faces[t]) != 0) {
+            faces[t] = nullptr;
+            return status::face_unreadable;
+        }
+        const FT_Error e = options.px > 0
+                               ? FT_Set_Pixel_Sizes(faces[t], 0, (FT_UInt)options.px)
+                               : FT_Set_Char_Size(faces[t], options.size_pt * 64, 0, 100, 0);
+        if (e != 0) return status::face_unreadable;  // a bitmap face without this size
+    }
+    return status::ok;
+}
+
+FT_Int32 load_flags(glyph_mode mode)
+{
+    switch (mode) {
+        case glyph_mode::mono: return FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
+        case glyph_mode::aa: return FT_LOAD_RENDER;
+        case glyph_mode::sdf: return FT_LOAD_DEFAULT;
+    }
+    return FT_LOAD_DEFAULT;
+}
+
+namespace
+{
+
+// Copies an 8-bit grey or 1-bit bitmap into out->pixels (1-bit as 0/255). Other pixel modes
+// (colour strikes) are not handled: they come back empty.
+bool copy_bitmap(const FT_Bitmap& b, glyph_image* out)
+{
+    const bool gray = b.pixel_mode == FT_PIXEL_MODE_GRAY;
+    const bool mono = b.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (b.width == 0 || b.rows == 0 || (!gray && !mono)) return true;
+    const long n = (long)b.width * (long)b.rows;
+    out->pixels.reset(new (std::nothrow) unsigned char[n]);
+    if (!out->pixels) return false;
+    out->width = (int32_t)b.width;
+    out->height = (int32_t)b.rows;
+    const int pitch = b.pitch < 0 ? -b.pitch : b.pitch;
+    for (unsigned y = 0; y < b.rows; y++) {
+        const unsigned char* row =
+            b.pitch < 0 ? b.buffer + (long)(b.rows - 1 - y) * pitch : b.buffer + (long)y * pitch;
+        unsigned char* dst = out->pixels.get() + (long)y * b.width;
+        if (gray) {
+            std::memcpy(dst, row, b.width);
+        } else {
+            for (unsigned x = 0; x < b.width; x++)
+                dst[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, glyph_image* out)
+{
+    *out = glyph_image();
+    const FT_Int32 flags = load_flags(mode);
+    if ((notdef ? FT_Load_Glyph(face, 0, flags) : FT_Load_Char(face, c, flags)) != 0)
+        return status::ok;
+    const FT_GlyphSlot slot = face->glyph;
+    out->advance = (int32_t)((slot->advance.x + 32) >> 6);
+    // A glyph without contours (a space) has no distance field to render: it stays empty.
+    if (mode == glyph_mode::sdf && FT_Render_Glyph(slot, FT_RENDER_MODE_SDF) != 0)
+        return status::ok;
+    out->left = slot->bitmap_left;
+    out->top = slot->bitmap_top;
+    return copy_bitmap(slot->bitmap, out) ? status::ok : status::no_memory;
+}
+
+}  // namespace atlas
+}  // namespace qov

@@ -1,0 +1,61 @@
+#ifndef QOV_ATLAS_FT_FACES_HPP
+#define QOV_ATLAS_FT_FACES_HPP
+
+// Internal to the builder (never included by a public header): one thread's FreeType library
+// with every face of a build opened and sized in it, and the rendering of one glyph. FreeType
+// objects are not shared between threads, so each worker holds an ft_faces of its own.
+
+#include <cstdint>
+#include <memory>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "font/atlas/status.hpp"
+#include "font/builder/builder.hpp"
+
+namespace qov
+{
+namespace atlas
+{
+
+class ft_faces
+{
+  public:
+    ft_faces() = default;
+    ~ft_faces();
+    ft_faces(const ft_faces&) = delete;
+    ft_faces& operator=(const ft_faces&) = delete;
+
+    // Starts a library, sets the sdf spread, opens every face of the options and sets its
+    // size. face_unreadable when a face cannot be opened; no_memory when FreeType cannot start.
+    status open(const build_options& options);
+    FT_Face face(int typeface) const { return faces[typeface]; }  // null: no such face
+
+  private:
+    FT_Library library = nullptr;
+    FT_Face faces[4] = {};
+};
+
+// One rendered glyph: width x height bytes, one a pixel (mono already 0/255), row 0 on top.
+struct glyph_image
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t left = 0;     // bitmap_left
+    int32_t top = 0;      // bitmap_top
+    int32_t advance = 0;  // whole pixels, rounded
+    std::unique_ptr<unsigned char[]> pixels;
+};
+
+// Renders code point c of `face` (glyph 0 when notdef) with the mode's FreeType calls. A glyph
+// FreeType fails to load or render comes back empty with advance 0; no_memory.
+status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, glyph_image* out);
+
+// FreeType's load flags for measuring in a mode (the hinting the mode renders with).
+FT_Int32 load_flags(glyph_mode mode);
+
+}  // namespace atlas
+}  // namespace qov
+
+#endif

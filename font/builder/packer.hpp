@@ -1,0 +1,41 @@
+#ifndef QOV_ATLAS_PACKER_HPP
+#define QOV_ATLAS_PACKER_HPP
+
+// Placing glyph rectangles in a texture: a skyline packer and the grid of equal cells. Plain
+// geometry; nothing here knows about glyphs or FreeType.
+
+#include <cstdint>
+
+#include "font/atlas/atlas.hpp"
+#include "font/atlas/status.hpp"
+
+namespace qov
+{
+namespace atlas
+{
+
+// Where a packing put its rectangles and how large the texture must be.
+struct packing
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t columns = 0;  // grid only: cells to a row
+    int32_t cell_w = 0;   // grid: the cell; tight: the largest rectangle
+    int32_t cell_h = 0;
+};
+
+// Packs rects[0, n) (w, h given, x, y filled) with a bottom-left skyline, tallest first, into
+// the power-of-two width <= max_width that gives the smallest area; the height is what the
+// packing needs. Empty rectangles go to (0, 0). too_large when a rectangle is wider than
+// max_width or the texture would reach 2^31 bytes of RGBA; no_memory.
+status pack_tight(rect* rects, long n, int32_t max_width, packing* out);
+
+// Lays rects[0, n) out in equal cells of the largest w and h, slot s in column s % columns and
+// row s / columns; width the smallest power of two >= 256 (capped at max_width) that keeps the
+// texture no taller than wide. too_large as for pack_tight.
+status pack_grid(rect* rects, long n, int32_t max_width, packing* out);
+
+}  // namespace atlas
+}  // namespace qov
+
+#endif

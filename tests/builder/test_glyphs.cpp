@@ -1,0 +1,237 @@
+// Every glyph of built atlases against FreeType's own rendering of it, the rectangles' soundness,
+// missing code points, the texture size of the classic set and independence of the worker count.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "font/builder/builder.hpp"
+#include "font/builder/charset.hpp"
+#include "tests/builder/builder_fixture.hpp"
+#include "tests/builder/ft_direct.hpp"
+
+namespace qov
+{
+namespace testing_builder
+{
+namespace
+{
+
+using atlas::glyph_mode;
+using atlas::pack_mode;
+
+// Every rectangle inside the texture and no two overlapping.
+void expect_rects_sound(const atlas::atlas& a)
+{
+    const qovimage& tex = a.base.texture;
+    const long n = a.rects.length;
+    ASSERT_EQ(n, a.base.Nfilled);
+    for (long i = 0; i < n; i++) {
+        const atlas::rect& r = a.rects[i];
+        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= tex.Nx && r.y + r.h <= tex.Ny)
+            << "rect " << i << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        ASSERT_GE(r.w, 2 * a.padding);
+        ASSERT_GE(r.h, 2 * a.padding);
+    }
+    for (long i = 0; i < n; i++)
+        for (long j = i + 1; j < n; j++) {
+            const atlas::rect& p = a.rects[i];
+            const atlas::rect& q = a.rects[j];
+            if (p.w == 0 || p.h == 0 || q.w == 0 || q.h == 0) continue;
+            const bool apart = p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y ||
+                               q.y + q.h <= p.y;
+            ASSERT_TRUE(apart) << "rects " << i << " and " << j << " overlap";
+        }
+}
+
+// The glyph of slot s equals FreeType's rendering g: metrics, pixels at the rectangle inside the
+// padding, the padding transparent, every pixel white.
+void expect_slot_is(const atlas::atlas& a, long s, const ft_glyph& g, const char* what)
+{
+    SCOPED_TRACE(what);
+    const atlas::rect& r = a.rects[s];
+    const int p = a.padding;
+    if (g.width == 0 || g.height == 0) {
+        EXPECT_EQ(r.w, 2 * p);
+        EXPECT_EQ(r.h, 2 * p);
+        return;
+    }
+    ASSERT_EQ(r.w, g.width + 2 * p);
+    ASSERT_EQ(r.h, g.height + 2 * p);
+    const qovimage& tex = a.base.texture;
+    for (int y = 0; y < r.h; y++)
+        for (int x = 0; x < r.w; x++) {
+            const int gx = x - p, gy = y - p;
+            const bool inside = gx >= 0 && gy >= 0 && gx < g.width && gy < g.height;
+            const int want = inside ? g.pixels[(size_t)gy * g.width + gx] : 0;
+            ASSERT_EQ(tex(3, r.x + x, r.y + y), want) << "slot " << s << " pixel " << x << "," << y;
+            ASSERT_EQ(tex(0, r.x + x, r.y + y), 255);
+        }
+}
+
+struct glyph_case
+{
+    const char* name;
+    const std::string* face;
+    glyph_mode mode;
+    int size_pt, px, spread, padding;
+    pack_mode pack;
+    const char* charset;
+    const char* ranges;
+};
+
+void check_against_freetype(const glyph_case& c)
+{
+    SCOPED_TRACE(c.name);
+    atlas::build_options o;
+    o.faces[0].path = c.face->c_str();
+    o.mode = c.mode;
+    o.size_pt = c.size_pt;
+    o.px = c.px;
+    o.spread = c.spread;
+    o.padding = c.padding;
+    o.pack = c.pack;
+    if (c.charset) {
+        ASSERT_TRUE(atlas::charset_add_named(c.charset, &o.codepoints));
+    }
+    if (c.ranges) {
+        ASSERT_TRUE(atlas::charset_add_ranges(c.ranges, &o.codepoints, nullptr));
+    }
+    atlas::charset_normalize(&o.codepoints);
+    atlas::atlas a;
+    atlas::build_report report;
+    ASSERT_EQ(atlas::build(o, &a, &report), atlas::status::ok);
+    expect_rects_sound(a);
+
+    ft_direct ft(c.face->c_str(), 0, c.size_pt, c.px, c.spread);
+    ASSERT_NE(ft.ft(), nullptr);
+    const ft_glyph notdef = ft.render(0, true, c.mode);
+    expect_slot_is(a, 0, notdef, "notdef");
+    EXPECT_EQ(a.base.nocharmetrics.width, notdef.width);
+    EXPECT_EQ(a.base.nocharmetrics.ybearing, notdef.top);
+
+    long checked = 0, missing = 0;
+    for (long k = 0; k < a.base.ranges.length; k++) {
+        const font4::qovfontatlas_glyphrange& range = a.base.ranges[k];
+        for (long i = 0; i < range.slots.length; i++) {
+            const uint32_t cp = (uint32_t)range.charindmin + (uint32_t)i;
+            const font4::qovglyphmetrics& m = range.gmetrics[i];
+            if (!ft.maps(cp)) {
+                EXPECT_EQ(range.slots[i], font4::font4_whitespacenochar(cp) ? -1 : 0) << cp;
+                EXPECT_EQ(m.haschar, font4::glyph_missing);
+                ASSERT_LT(missing, report.missing.length);
+                EXPECT_EQ(report.missing[missing++], cp);
+                continue;
+            }
+            const ft_glyph g = ft.render(cp, false, c.mode);
+            ASSERT_GT(range.slots[i], 0) << cp;
+            EXPECT_EQ(m.haschar, 1);
+            EXPECT_EQ(m.width, g.width) << cp;
+            EXPECT_EQ(m.height, g.height) << cp;
+            EXPECT_EQ(m.xbearing, g.left) << cp;
+            EXPECT_EQ(m.ybearing, g.top) << cp;
+            EXPECT_EQ(m.hadvance, g.advance) << cp;
+            expect_slot_is(a, range.slots[i], g, ("U+" + std::to_string(cp)).c_str());
+            checked++;
+        }
+    }
+    EXPECT_EQ(missing, report.missing.length);
+    EXPECT_EQ(checked + 1, report.glyphs);
+}
+
+const glyph_case glyph_cases[] = {
+    {"aa sans 15 tight", &sans(), glyph_mode::aa, 15, 0, 8, -1, pack_mode::tight, "latin1",
+     "U+0000-U+001F,U+0391-U+03A9,U+E000,U+2026"},
+    {"aa bold 9 grid pad 3", &sans_bold(), glyph_mode::aa, 9, 0, 8, 3, pack_mode::grid,
+     "greek", nullptr},
+    {"mono serif 24px grid", &serif(), glyph_mode::mono, 15, 24, 8, -1, pack_mode::grid,
+     "latin1", nullptr},
+    {"mono oblique 40 tight pad 2", &sans_oblique(), glyph_mode::mono, 40, 0, 8, 2,
+     pack_mode::tight, "hebrew", nullptr},
+    {"sdf sans 15 spread 8", &sans(), glyph_mode::sdf, 15, 0, 8, -1, pack_mode::tight, nullptr,
+     "U+0020-U+007E"},
+    {"sdf serif 32px spread 4 grid pad 1", &serif(), glyph_mode::sdf, 15, 32, 4, 1,
+     pack_mode::grid, nullptr, "U+0041-U+005A,U+00E9,U+0416"},
+};
+
+TEST(BuilderGlyphs, EqualFreeTypesRenderingInEveryMode)
+{
+    for (const glyph_case& c : glyph_cases) check_against_freetype(c);
+}
+
+TEST(BuilderGlyphs, ClassicFourFacesFitsTheTextureOfAPackedPeer)
+{
+    atlas::build_options o = four_faces("classic");
+    atlas::atlas a;
+    atlas::build_report report;
+    ASSERT_EQ(atlas::build(o, &a, &report), atlas::status::ok);
+    expect_rects_sound(a);
+    EXPECT_LE((long)report.texture_width * report.texture_height, 1024L * 799);
+    EXPECT_GE(report.occupancy, 0.8);
+    EXPECT_EQ(report.texture_width, a.base.texture.Nx);
+    EXPECT_EQ(report.texture_height, a.base.texture.Ny);
+    ASSERT_EQ(a.faces.length, 4);
+    EXPECT_STREQ(a.faces[1].family, "DejaVu Sans");
+    EXPECT_STREQ(a.faces[1].style, "Bold");
+    EXPECT_EQ(a.em64, 1333);
+    // Every face has a table for every run of the set, slots in its own face's glyphs.
+    for (long k = 0; k < a.base.ranges.length; k++)
+        EXPECT_EQ(a.base.ranges[k].slots.length,
+                  a.base.ranges[k].charindmax - a.base.ranges[k].charindmin);
+}
+
+TEST(BuilderGlyphs, SameAtlasWhateverTheWorkerCount)
+{
+    atlas::build_options o = four_faces("latin");
+    o.kerning = false;
+    atlas::atlas first;
+    atlas::build_report report;
+    o.threads = 1;
+    ASSERT_EQ(atlas::build(o, &first, &report), atlas::status::ok);
+    for (int threads : {2, 3, 7}) {
+        SCOPED_TRACE(threads);
+        o.threads = threads;
+        atlas::atlas other;
+        ASSERT_EQ(atlas::build(o, &other, &report), atlas::status::ok);
+        EXPECT_TRUE(other.rects == first.rects);
+        EXPECT_TRUE(other.base.ranges == first.base.ranges);
+        ASSERT_EQ(other.base.texture.Nx, first.base.texture.Nx);
+        ASSERT_EQ(other.base.texture.Ny, first.base.texture.Ny);
+        EXPECT_EQ(std::memcmp(other.base.texture.data, first.base.texture.data,
+                              4 * (size_t)first.base.texture.Nx * first.base.texture.Ny),
+                  0);
+    }
+}
+
+TEST(BuilderGlyphs, RefusesWhatCannotBeBuilt)
+{
+    atlas::atlas a;
+    atlas::build_report report;
+    atlas::build_options o;
+    atlas::charset_add_named("ascii", &o.codepoints);
+    EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::bad_argument);  // no regular face
+    o.faces[0].path = "/nonexistent/font.ttf";
+    EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::face_unreadable);
+    o.faces[0].path = sans().c_str();
+    o.faces[0].index = 1;  // a plain .ttf has face 0 only
+    EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::face_unreadable);
+    o.faces[0].index = 0;
+    o.faces[2].path = "/etc/hostname";  // not a font
+    EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::face_unreadable);
+    o.faces[2].path = nullptr;
+
+    atlas::build_options unmapped;
+    unmapped.faces[0].path = sans().c_str();
+    atlas::charset_add_ranges("U+E000-U+E0FF", &unmapped.codepoints, nullptr);
+    EXPECT_EQ(atlas::build(unmapped, &a, &report), atlas::status::empty_charset);
+
+    o.max_width = 64;
+    o.size_pt = 200;  // glyphs wider than the widest texture allowed
+    EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::too_large);
+    EXPECT_EQ(a.rects.length, 0);  // left as it was
+}
+
+}  // namespace
+}  // namespace testing_builder
+}  // namespace qov

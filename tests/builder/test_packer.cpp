@@ -1,0 +1,125 @@
+// Packing: rectangles inside the texture, never overlapping, the texture as the rules size it.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "font/builder/packer.hpp"
+
+namespace qov
+{
+namespace
+{
+
+using atlas::packing;
+using atlas::rect;
+
+bool overlap(const rect& p, const rect& q)
+{
+    if (p.w == 0 || p.h == 0 || q.w == 0 || q.h == 0) return false;
+    return p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h;
+}
+
+std::vector<rect> random_rects(unsigned seed, int n, int most_w, int most_h)
+{
+    std::mt19937 rng(seed);
+    std::vector<rect> rects(n);
+    for (rect& r : rects) {
+        r.w = (int)(rng() % (most_w + 1));
+        r.h = (int)(rng() % (most_h + 1));
+        if (rng() % 10 == 0) r.w = r.h = 0;  // blank glyphs without padding
+    }
+    return rects;
+}
+
+void expect_sound(const std::vector<rect>& rects, const packing& p, int max_width)
+{
+    EXPECT_GT(p.width, 0);
+    EXPECT_EQ(p.width & (p.width - 1), 0) << "width " << p.width << " is no power of two";
+    EXPECT_LE(p.width, max_width);
+    for (size_t i = 0; i < rects.size(); i++) {
+        const rect& r = rects[i];
+        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= p.width && r.y + r.h <= p.height) << i;
+        for (size_t j = i + 1; j < rects.size(); j++)
+            ASSERT_FALSE(overlap(r, rects[j])) << i << " and " << j;
+    }
+}
+
+TEST(Packer, TightRectanglesApartInsideAndDense)
+{
+    struct c
+    {
+        unsigned seed;
+        int n, most_w, most_h, max_width;
+    };
+    const c cases[] = {{1, 1, 10, 10, 4096},   {2, 500, 20, 30, 4096}, {3, 2000, 40, 12, 256},
+                       {4, 300, 64, 64, 64},   {5, 800, 3, 90, 1024},  {6, 50, 200, 5, 4096}};
+    for (const c& k : cases) {
+        SCOPED_TRACE(k.seed);
+        std::vector<rect> rects = random_rects(k.seed, k.n, k.most_w, k.most_h);
+        packing p;
+        ASSERT_EQ(atlas::pack_tight(rects.data(), (long)rects.size(), k.max_width, &p),
+                  atlas::status::ok);
+        expect_sound(rects, p, k.max_width);
+        int bottom = 0;
+        double area = 0;
+        for (const rect& r : rects) {
+            bottom = std::max(bottom, r.y + r.h);
+            area += (double)r.w * r.h;
+        }
+        EXPECT_EQ(p.height, std::max(bottom, 1)) << "the height is what the packing needs";
+        if (k.n >= 300) {
+            EXPECT_GT(area / ((double)p.width * p.height), 0.75);
+        }
+    }
+}
+
+TEST(Packer, TightPicksTheSmallestAreaOverWidths)
+{
+    // 64 squares of 16: 128 x 128 is the one square answer; a 64-wide strip would be 256 tall.
+    std::vector<rect> rects(64);
+    for (rect& r : rects) r.w = r.h = 16;
+    packing p;
+    ASSERT_EQ(atlas::pack_tight(rects.data(), 64, 4096, &p), atlas::status::ok);
+    EXPECT_EQ((long)p.width * p.height, 128L * 128);
+    expect_sound(rects, p, 4096);
+}
+
+TEST(Packer, GridCellsInSlotOrder)
+{
+    std::vector<rect> rects = random_rects(9, 300, 18, 30);
+    rects[17] = {0, 0, 20, 30};  // the largest cell
+    packing p;
+    ASSERT_EQ(atlas::pack_grid(rects.data(), (long)rects.size(), 4096, &p), atlas::status::ok);
+    EXPECT_EQ(p.cell_w, 20);
+    EXPECT_EQ(p.cell_h, 30);
+    // 256 wide: 12 columns, 25 rows, 750 tall; 512: 25 columns, 12 rows, 360 tall.
+    EXPECT_EQ(p.width, 512);
+    EXPECT_EQ(p.columns, 25);
+    EXPECT_EQ(p.height, 12 * 30);
+    for (size_t s = 0; s < rects.size(); s++) {
+        EXPECT_EQ(rects[s].x, (int)(s % 25) * 20);
+        EXPECT_EQ(rects[s].y, (int)(s / 25) * 30);
+    }
+    expect_sound(rects, p, 4096);
+
+    // Capped: a 256-wide grid may grow taller than wide.
+    ASSERT_EQ(atlas::pack_grid(rects.data(), (long)rects.size(), 256, &p), atlas::status::ok);
+    EXPECT_EQ(p.width, 256);
+    EXPECT_EQ(p.height, 25 * 30);
+}
+
+TEST(Packer, TooWideOrTooLarge)
+{
+    std::vector<rect> rects = {{0, 0, 65, 10}, {0, 0, 3, 3}};
+    packing p;
+    EXPECT_EQ(atlas::pack_tight(rects.data(), 2, 64, &p), atlas::status::too_large);
+    EXPECT_EQ(atlas::pack_grid(rects.data(), 2, 64, &p), atlas::status::too_large);
+    // 65536 x 8192 x 4 bytes reaches 2^31.
+    std::vector<rect> huge(2, rect{0, 0, 65536, 8192});
+    EXPECT_EQ(atlas::pack_tight(huge.data(), 2, 65536, &p), atlas::status::too_large);
+}
+
+}  // namespace
+}  // namespace qov
