@@ -24,6 +24,9 @@ enum class export_format {
 // false for another name.
 bool parse_export_format(const char* name, export_format* out);
 
+// The accepted names, for messages: "qov, bmfont, bmfont-xml, bmfont-bin or json".
+const char* export_format_list();
+
 // Writes atlas a in the format to path (the descriptor; pages go beside it, named after it).
 // All files or none: every file goes through a temporary name and is renamed only when all
 // were written. write_failed, no_memory, or bad_argument for an atlas the format cannot hold.
