@@ -34,6 +34,10 @@ struct png_image_owner
 // A qovimage holds 4 * width * height bytes in an int.
 const uint64_t max_texture_pixels = ((uint64_t)1 << 31) / 4;
 
+// Every PNG stream ends with this chunk. libpng stops reading once the pixels are in, so a
+// stream cut inside its last chunk would otherwise pass.
+const unsigned char png_end_chunk[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+
 }  // namespace
 
 status encode_alpha_png(const qovimage& texture, png_bytes* out)
@@ -68,6 +72,9 @@ status encode_alpha_png(const qovimage& texture, png_bytes* out)
 
 status decode_alpha_png(const unsigned char* bytes, size_t size, qovimage* texture)
 {
+    if (size < sizeof png_end_chunk ||
+        std::memcmp(bytes + size - sizeof png_end_chunk, png_end_chunk, sizeof png_end_chunk) != 0)
+        return status::corrupt;
     png_image_owner png;
     if (!png_image_begin_read_from_memory(&png.image, bytes, size)) return status::corrupt;
     const png_uint_32 w = png.image.width, h = png.image.height;

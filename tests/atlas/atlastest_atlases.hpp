@@ -93,7 +93,7 @@ inline atlas::atlas small42()
     a.faces = array<atlas::face_info>({face(1, "DejaVu Sans", "Bold", 448, -128, 576),
                                        face(3, "D\xC3\xA9j\xC3\xA0Vu", "Bold Oblique", 450, -130, 580)});
     a.rects = array<atlas::rect>({{0, 0, 4, 5}, {4, 0, 3, 4}, {7, 0, 5, 9}, {0, 5, 4, 4}});
-    a.kerning = array<atlas::kern_pair>({{1, 'A', 'V', -64}, {1, 'V', 'A', -48}, {3, 'A', 'V', 70}});
+    a.kerning = array<atlas::kern_pair>({{1, 'A', 'V', -64}, {1, 'A', 'W', -48}, {3, 'A', 'V', 70}});
     return a;
 }
 
