@@ -1,0 +1,81 @@
+#include "font/text/line_break.hpp"
+
+namespace qov
+{
+namespace text
+{
+
+int32_t step(const line_rules& rules, const item& it, int32_t pen, bool first)
+{
+    if (it.kind == item_kind::tab) {
+        if (rules.tab_stop <= 0) return pen;
+        const int32_t q = pen >= 0 ? pen / rules.tab_stop : -((-pen + rules.tab_stop - 1) / rules.tab_stop);
+        return (q + 1) * rules.tab_stop;
+    }
+    return pen + (first ? 0 : it.kern) + it.advance;
+}
+
+namespace
+{
+
+bool passes(const line_rules& rules, int32_t pen)
+{
+    return rules.width > 0.0 && (double)pen * rules.scale > rules.width;
+}
+
+// The first line of items [s, b): where it ends, its advance, and where the next one starts.
+line next_line(const line_rules& rules, const qovarray<item>& items, long s, long b, long* next)
+{
+    int32_t pen = 0, content_advance = 0, break_advance = 0;
+    long content_end = s, break_end = -1, break_next = -1;
+    for (long i = s; i < b; i++) {
+        const item& it = items[i];
+        const int32_t after = step(rules, it, pen, i == s);
+        if (it.kind == item_kind::space || it.kind == item_kind::tab) {
+            if (content_end > s) {
+                break_end = content_end;
+                break_advance = content_advance;
+                break_next = i + 1;
+            }
+            pen = after;
+            continue;
+        }
+        if (passes(rules, after) && content_end > s) {
+            *next = break_end >= 0 ? break_next : i;
+            if (break_end >= 0) return line{s, break_end, break_advance};
+            return line{s, i, pen};
+        }
+        pen = after;
+        content_end = i + 1;
+        content_advance = pen;
+    }
+    *next = b;
+    return line{s, b, pen};
+}
+
+}  // namespace
+
+atlas::status break_lines(const line_rules& rules, const qovarray<item>& items, qovarray<line>* lines)
+{
+    long n = 0;
+    long s = 0;
+    while (s < items.length) {
+        long e = s;
+        while (e < items.length && items[e].kind != item_kind::line_end) e++;
+        long p = s;
+        do {
+            long next = e;
+            const line l = next_line(rules, items, p, e, &next);
+            if (n == lines->length && lines->resize_insert(n + 1) != qovarray_success)
+                return atlas::status::no_memory;
+            (*lines)[n++] = l;
+            p = next;
+        } while (p < e);
+        s = e + 1;  // past the line end; a final one adds no line
+    }
+    lines->length = n;
+    return atlas::status::ok;
+}
+
+}  // namespace text
+}  // namespace qov

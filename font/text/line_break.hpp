@@ -1,0 +1,59 @@
+#ifndef QOV_TEXT_LINE_BREAK_HPP
+#define QOV_TEXT_LINE_BREAK_HPP
+
+// Internal to the layout: characters after lookup, and how they fall into lines (line ends,
+// tabs, word wrap). Distances in whole atlas pixels.
+
+#include <cstdint>
+
+#include "font/atlas/status.hpp"
+#include "foundation/qovarray.hpp"
+
+namespace qov
+{
+namespace text
+{
+
+enum class item_kind : uint8_t { glyph, space, tab, line_end };
+
+// One character after lookup, atlas pixels. kern is the pair (previous character, this one);
+// it is not applied when the item starts a line.
+struct item
+{
+    item_kind kind = item_kind::glyph;
+    int32_t face = -1;  // face drawn; -1 for the no-char box and tabs (no kerning)
+    int32_t slot = -1;  // slot to draw, -1 for none
+    int32_t advance = 0;
+    int32_t kern = 0;
+    int32_t xoffset = 0;
+    int32_t yoffset = 0;
+    uint32_t code = 0;
+};
+
+// A line box: items [begin, end) and the pen's advance at its end.
+struct line
+{
+    long begin = 0;
+    long end = 0;
+    int32_t advance = 0;
+};
+
+// What the pen and the wrap need to know of one layout call.
+struct line_rules
+{
+    int32_t tab_stop = 0;  // atlas pixels between tab stops, 0: tabs do not move the pen
+    double scale = 1.0;    // output pixels per atlas pixel
+    double width = 0.0;    // wrap width in output pixels, 0: no wrapping
+};
+
+// The pen after item `it` placed at `pen`; `first` when it starts its line (no kerning).
+int32_t step(const line_rules& rules, const item& it, int32_t pen, bool first);
+
+// Splits items into line boxes at line ends and, with a width, by word wrap. ok or no_memory.
+atlas::status break_lines(const line_rules& rules, const qovarray<item>& items,
+                          qovarray<line>* lines);
+
+}  // namespace text
+}  // namespace qov
+
+#endif

@@ -1,0 +1,176 @@
+#include "font/text/raster.hpp"
+
+#include <cmath>
+#include <cstring>
+
+namespace qov
+{
+namespace text
+{
+
+namespace
+{
+
+const double max_image_bytes = 2147483648.0;  // 2^31: raster indices are 32-bit
+
+// How texture values become source alpha for one render call.
+struct shading
+{
+    unsigned char rgb[3] = {0, 0, 0};
+    double alpha = 255.0;    // the colour's alpha
+    bool sdf = false;
+    double ramp = 1.0;       // sdf: output pixels of distance per texture level
+    uint16_t lut[256];  // texture value read directly (scale 1) to source alpha x 255
+};
+
+double coverage(const shading& s, double value)
+{
+    if (!s.sdf) return value / 255.0;
+    const double c = (value - 128.0) * s.ramp + 0.5;
+    return c <= 0.0 ? 0.0 : c >= 1.0 ? 1.0 : c;
+}
+
+void make_shading(const atlas::atlas& a, const raster_options& o, double scale, shading* s)
+{
+    std::memcpy(s->rgb, o.color, 3);
+    s->alpha = o.color[3];
+    s->sdf = a.mode == atlas::glyph_mode::sdf;
+    const double spread = a.spread > 0 ? (double)a.spread : 1.0;
+    s->ramp = spread * scale / 128.0;
+    for (int v = 0; v < 256; v++) {
+        if (s->sdf)
+            s->lut[v] = (uint16_t)std::lround(s->alpha * 255.0 * coverage(*s, v));
+        else
+            s->lut[v] = (uint16_t)(o.color[3] * v);
+    }
+}
+
+// Composites source alpha s (scaled by 255^2) at d; the two common cases skip the division.
+inline void put(unsigned char* d, const unsigned char rgb[3], uint32_t s)
+{
+    if (s == 0) return;
+    if (d[3] == 0 || s == 65025) {
+        d[0] = rgb[0];
+        d[1] = rgb[1];
+        d[2] = rgb[2];
+        d[3] = (unsigned char)((s + 127) / 255);
+        return;
+    }
+    blend_over(d, rgb, s);
+}
+
+// A glyph whose rectangle lands unscaled at whole pixel (x0, y0).
+void stamp_direct(qovimage* img, const qovimage& tex, const atlas::rect& r, long x0, long y0,
+                  const shading& s)
+{
+    long sx0 = r.x, sy0 = r.y, w = r.w, h = r.h;
+    if (x0 < 0) sx0 -= x0, w += x0, x0 = 0;
+    if (y0 < 0) sy0 -= y0, h += y0, y0 = 0;
+    if (w > (long)img->Nx - x0) w = (long)img->Nx - x0;
+    if (h > (long)img->Ny - y0) h = (long)img->Ny - y0;
+    if (sx0 < 0 || sy0 < 0) return;
+    if (w > (long)tex.Nx - sx0) w = (long)tex.Nx - sx0;
+    if (h > (long)tex.Ny - sy0) h = (long)tex.Ny - sy0;
+    for (long y = 0; y < h; y++) {
+        const unsigned char* src = tex.data + 4 * (sx0 + (sy0 + y) * (long)tex.Nx) + 3;
+        unsigned char* dst = img->data + 4 * (x0 + (y0 + y) * (long)img->Nx);
+        for (long x = 0; x < w; x++) put(dst + 4 * x, s.rgb, s.lut[src[4 * x]]);
+    }
+}
+
+// Texel (i, j) of rectangle r, 0 outside it.
+inline double texel(const qovimage& tex, const atlas::rect& r, long i, long j)
+{
+    if (i < 0 || j < 0 || i >= r.w || j >= r.h) return 0.0;
+    const long x = r.x + i, y = r.y + j;
+    if (x < 0 || y < 0 || x >= tex.Nx || y >= tex.Ny) return 0.0;
+    return tex.data[4 * (x + y * (long)tex.Nx) + 3];
+}
+
+// Any other glyph: every pixel whose centre lies in the quad samples the rectangle bilinearly.
+void stamp_sampled(qovimage* img, const qovimage& tex, const placed_glyph& g, double margin,
+                   const shading& s)
+{
+    const double gx = g.x + margin, gy = g.y + margin;
+    if (!(g.w > 0.0f && g.h > 0.0f)) return;
+    long px0 = (long)std::ceil(gx - 0.5), px1 = (long)std::ceil(gx + g.w - 0.5);
+    long py0 = (long)std::ceil(gy - 0.5), py1 = (long)std::ceil(gy + g.h - 0.5);
+    if (px0 < 0) px0 = 0;
+    if (py0 < 0) py0 = 0;
+    if (px1 > img->Nx) px1 = img->Nx;
+    if (py1 > img->Ny) py1 = img->Ny;
+    const double kx = g.source.w / (double)g.w, ky = g.source.h / (double)g.h;
+    for (long py = py0; py < py1; py++) {
+        const double v = (py + 0.5 - gy) * ky - 0.5;
+        const long j = (long)std::floor(v);
+        const double fy = v - j;
+        unsigned char* row = img->data + 4 * py * (long)img->Nx;
+        for (long px = px0; px < px1; px++) {
+            const double u = (px + 0.5 - gx) * kx - 0.5;
+            const long i = (long)std::floor(u);
+            const double fx = u - i;
+            const double top = texel(tex, g.source, i, j) * (1 - fx) +
+                               texel(tex, g.source, i + 1, j) * fx;
+            const double bottom = texel(tex, g.source, i, j + 1) * (1 - fx) +
+                                  texel(tex, g.source, i + 1, j + 1) * fx;
+            const double value = top * (1 - fy) + bottom * fy;
+            put(row + 4 * px, s.rgb, (uint32_t)std::lround(s.alpha * 255.0 * coverage(s, value)));
+        }
+    }
+}
+
+bool lands_on_pixels(const placed_glyph& g)
+{
+    return g.w == (float)g.source.w && g.h == (float)g.source.h && g.x == std::floor(g.x) &&
+           g.y == std::floor(g.y) && std::fabs(g.x) < 1e9f && std::fabs(g.y) < 1e9f;
+}
+
+}  // namespace
+
+atlas::status image_size(const layout_result& laid, int32_t margin, int32_t* width,
+                         int32_t* height)
+{
+    if (margin < 0 || width == nullptr || height == nullptr) return atlas::status::bad_argument;
+    const double w = std::ceil((double)laid.width) + 2.0 * margin;
+    const double h = std::ceil((double)laid.lines * (double)laid.line_height) + 2.0 * margin;
+    if (!(w >= 0.0 && h >= 0.0)) return atlas::status::bad_argument;
+    if (w * h * 4.0 >= max_image_bytes || w >= max_image_bytes || h >= max_image_bytes)
+        return atlas::status::too_large;
+    *width = (int32_t)w;
+    *height = (int32_t)h;
+    return atlas::status::ok;
+}
+
+atlas::status render(const layout_result& laid, const atlas::atlas& a,
+                     const raster_options& options, qovimage* out)
+{
+    if (out == nullptr) return atlas::status::bad_argument;
+    if (a.mode != atlas::glyph_mode::mono && a.mode != atlas::glyph_mode::aa &&
+        a.mode != atlas::glyph_mode::sdf)
+        return atlas::status::bad_argument;
+    int32_t w = 0, h = 0;
+    const atlas::status size = image_size(laid, options.margin, &w, &h);
+    if (size != atlas::status::ok) return size;
+    qovimage img;
+    if (w > 0 && h > 0 && img.resize(w, h) != qovimage_success) return atlas::status::no_memory;
+    const unsigned char* bg = options.background;
+    if (bg[0] | bg[1] | bg[2] | bg[3]) {
+        const long n = (long)w * h;
+        for (long i = 0; i < n; i++) std::memcpy(img.data + 4 * i, bg, 4);
+    }
+    shading s;
+    make_shading(a, options, laid.scale, &s);
+    for (long k = 0; k < laid.glyphs.length; k++) {
+        const placed_glyph& g = laid.glyphs[k];
+        if (lands_on_pixels(g))
+            stamp_direct(&img, a.base.texture, g.source, (long)g.x + options.margin,
+                         (long)g.y + options.margin, s);
+        else
+            stamp_sampled(&img, a.base.texture, g, options.margin, s);
+    }
+    *out = std::move(img);
+    return atlas::status::ok;
+}
+
+}  // namespace text
+}  // namespace qov
