@@ -6,10 +6,9 @@
 #include <memory>
 #include <utility>
 
-#include <unistd.h>
-
 #include "font/qovcppfont4_fontatlas.hpp"
 #include "font/qovcppfont4_fontatlas_intlio.hpp"
+#include "foundation/qovatomicfile.hpp"
 #include "imglib/qovcppimglib4_imagefile.hpp"
 #include "imglib/qovcppimglib4_pngbytes.hpp"
 
@@ -116,31 +115,24 @@ int qovfontatlas::save(FILE* f) const
     return res == _intlsaved ? qovfont4_success : qovfont4_failure;
 }
 
-// Written to a temporary file beside the target and renamed over it only when complete, so a
-// failed save never leaves a broken file in place of a good one.
+// Written to a temporary file beside the target (a fresh mkstemp name, so a crashed run's
+// leftover never blocks a save) and renamed over it only when every write and the close
+// succeeded: a failed save never leaves a broken file in place of a good one.
 int qovfontatlas::save(const char* path) const
 {
     if (path == nullptr) {
         _intlsavefailed("(null)");
         return qovfont4_failure;
     }
-    const size_t len = std::strlen(path) + 32;
-    std::unique_ptr<char[]> tmp(new (std::nothrow) char[len]);
-    if (!tmp) {
+    atomic_file out;
+    if (!out.open(path)) {
         _intlsavefailed(path);
         return qovfont4_failure;
     }
-    std::snprintf(tmp.get(), len, "%s.%ld.tmp", path, (long)getpid());
-    FILE* f = std::fopen(tmp.get(), "w+bx");
-    if (f == nullptr) {
-        _intlsavefailed(path);
-        return qovfont4_failure;
-    }
-    _intlsaveresult res = _intlsave(*this, f);
-    if (std::fclose(f) != 0 && res == _intlsaved) res = _intlwritefailed;
-    if (res == _intlsaved && std::rename(tmp.get(), path) != 0) res = _intlwritefailed;
+    _intlsaveresult res = _intlsave(*this, out.stream());
+    if (res == _intlsaved && !out.commit()) res = _intlwritefailed;
     if (res != _intlsaved) {
-        std::remove(tmp.get());
+        out.discard();
         if (res == _intlwritefailed) _intlsavefailed(path);
         return qovfont4_failure;
     }

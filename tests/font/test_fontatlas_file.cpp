@@ -205,6 +205,30 @@ TEST(font_atlas_file, FailedSaveKeepsTheExistingFile)
     EXPECT_EQ(fonttests1_atlases_equal(a, loaded), 1);
 }
 
+// A crashed run may leave its temporary file behind; the next save must not trip over any
+// such name (the old scheme <path>.<pid>.tmp failed for good once that name existed), and must
+// leave the leftover alone.
+TEST(font_atlas_file, SaveIgnoresLeftoverTemporaryFiles)
+{
+    fonttest::scratchdir dir;
+    const std::string path = dir.file("a.atlas");
+    const std::vector<unsigned char> junk(10, 0x11);
+    const std::string leftover = path + "." + std::to_string((long)getpid()) + ".tmp";
+    ASSERT_TRUE(fonttest::writefile(leftover, junk));
+    const qovfontatlas a = handmadeatlas();
+    ASSERT_EQ(a.save(path.c_str()), 1);
+    qovfontatlas loaded;
+    ASSERT_EQ(loaded.load(path.c_str()), 1);
+    EXPECT_EQ(fonttests1_atlases_equal(a, loaded), 1);
+    EXPECT_EQ(fonttest::readfile(leftover), junk);
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+        (void)e;
+        entries++;
+    }
+    EXPECT_EQ(entries, 2);  // the atlas and the leftover, no temporary of this save
+}
+
 TEST(font_atlas_file, SavetextureWritesTheTexturePixelForPixel)
 {
     fonttest::scratchdir dir;
