@@ -45,13 +45,90 @@ static unsigned char *_intl_png_finish(png_image *pimg)
     return buf;
 }
 
+/* libpng reads every chunk before the image data whole, and for some of them (text, profiles)
+ * first allocates and clears as many bytes as the chunk's length field claims: a stream of a few
+ * hundred bytes that claims a gigabyte-long chunk cost a gigabyte and seconds of work before it
+ * failed with a read error. The walk below refuses such a stream before libpng sees it. */
+
+/* Copies the 8 bytes at pos into out; 0 when the source cannot deliver them. */
+typedef int (*_intl_png_peek)(void *source, uint64_t pos, unsigned char out[8]);
+
+/* 0 when the stream starts with the PNG signature and an ancillary chunk before the first IDAT
+ * claims more data and CRC bytes than the size-byte stream holds after its header; 1 otherwise.
+ * Every other fault is left to libpng, which reports it as before (critical chunks it skips or
+ * refuses without allocating, lengths above 2^31 - 1 it refuses outright). */
+static int _intl_png_chunks_fit(_intl_png_peek peek, void *source, uint64_t size)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static const unsigned char idat[4] = {'I', 'D', 'A', 'T'};
+    unsigned char h[8];
+    if (!peek(source, 0, h) || memcmp(h, signature, 8) != 0)
+        return 1;
+    for (uint64_t pos = 8; pos + 8 <= size && peek(source, pos, h);)
+    {
+        uint32_t len = ((uint32_t)h[0] << 24) | ((uint32_t)h[1] << 16) | ((uint32_t)h[2] << 8) |
+                       (uint32_t)h[3];
+        if (memcmp(h + 4, idat, 4) == 0 || len > 0x7FFFFFFFu)
+            return 1;
+        const int ancillary = (h[4] & 0x20) != 0;
+        if (ancillary && (uint64_t)len + 4 > size - pos - 8)
+            return 0;
+        pos += 12 + (uint64_t)len;
+    }
+    return 1;
+}
+
+typedef struct _intl_png_membytes
+{
+    const unsigned char *bytes;
+    size_t n;
+} _intl_png_membytes;
+
+static int _intl_png_peek_memory(void *source, uint64_t pos, unsigned char out[8])
+{
+    const _intl_png_membytes *m = (const _intl_png_membytes *)source;
+    if (pos > m->n || m->n - pos < 8)
+        return 0;
+    memcpy(out, m->bytes + pos, 8);
+    return 1;
+}
+
+/* pos stays below the size ftell measured, so it fits a long. */
+static int _intl_png_peek_file(void *source, uint64_t pos, unsigned char out[8])
+{
+    FILE *f = (FILE *)source;
+    return fseek(f, (long)pos, SEEK_SET) == 0 && fread(out, 1, 8, f) == 8;
+}
+
+/* The walk over a file; 1 when the file cannot be opened or measured (libpng then says why). */
+static int _intl_png_file_chunks_fit(const char *path)
+{
+    FILE *f = path != NULL ? fopen(path, "rb") : NULL;
+    if (f == NULL)
+        return 1;
+    int fits = 1;
+    if (fseek(f, 0, SEEK_END) == 0)
+    {
+        long size = ftell(f);
+        if (size > 0)
+            fits = _intl_png_chunks_fit(_intl_png_peek_file, f, (uint64_t)size);
+    }
+    fclose(f);
+    return fits;
+}
+
 void qovcimglib4_readimage_png(const char *path, qovcimglib4_image *img)
 {
     if (img == NULL)
         return;
     png_image pimg;
     _intl_png_setup(&pimg);
-    if (!png_image_begin_read_from_file(&pimg, path))
+    int begun = _intl_png_file_chunks_fit(path);
+    if (!begun) /* libpng's own words for a stream that ends inside a chunk */
+        snprintf(pimg.message, sizeof(pimg.message), "%s", "Read Error");
+    else
+        begun = png_image_begin_read_from_file(&pimg, path);
+    if (!begun)
     {
         printf("readimage_png: error: %s\n", pimg.message);
         png_image_free(&pimg);
@@ -112,6 +189,9 @@ int32_t qovcimglib4_pngbytebuffer_to_img(qovcimglib4_image *img, const unsigned 
                                          long buflen)
 {
     if (buffer == NULL || buflen < 8 || img == NULL)
+        return qovcimglib4_failure;
+    _intl_png_membytes mem = {buffer, (size_t)buflen};
+    if (!_intl_png_chunks_fit(_intl_png_peek_memory, &mem, (uint64_t)buflen))
         return qovcimglib4_failure;
     png_image pimg;
     _intl_png_setup(&pimg);

@@ -1,0 +1,35 @@
+// The atlas loader that reads both 4.1 and 4.2 files, on a stream over the bytes. Checked beyond
+// memory safety: a failed load leaves the caller's atlas alone; a loaded atlas passes validation,
+// saves, loads again and saves to the same bytes.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "font/atlas/atlas.hpp"
+#include "font/atlas/atlas_file.hpp"
+#include "font/atlas/status.hpp"
+#include "tests/fuzz/fuzz_support.hpp"
+
+namespace atl = qov::atlas;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    qov::fuzz::quiet_stdout();
+    FILE* f = qov::fuzz::open_bytes(data, size);
+    if (f == nullptr) return 0;
+    atl::atlas a;
+    a.version = 7;  // a marker no load produces
+    a.padding = 3;
+    const atl::status loaded = atl::load(f, &a);
+    std::fclose(f);
+    if (loaded != atl::status::ok) {
+        if (a.version != 7 || a.padding != 3 || a.rects.size() != 0)
+            qov::fuzz::fail("failed load changed the atlas");
+        return 0;
+    }
+    if (atl::validate(a) != atl::status::ok) qov::fuzz::fail("loaded atlas fails validation");
+    qov::fuzz::check_resave(
+        a, [](FILE* g, const atl::atlas& x) { return atl::save(g, x) == atl::status::ok; },
+        [](FILE* g, atl::atlas* x) { return atl::load(g, x) == atl::status::ok; }, true);
+    return 0;
+}

@@ -1,0 +1,48 @@
+// The codec's file readers through the format dispatch: the bytes become a file without an
+// extension, so the reader is chosen by the file's first bytes alone (BMP, PNG or JPEG).
+// Checked beyond memory safety: the record afterwards is either empty or holds width * height
+// RGBA pixels, every one of them readable.
+
+#include <cstdint>
+
+#include "cimglib/qovcimglib4.h"
+#include "tests/fuzz/fuzz_support.hpp"
+
+namespace
+{
+
+void check_record(const qovcimglib4_image* img)
+{
+    if (img->width == 0 && img->height == 0) {
+        if (img->data != nullptr) qov::fuzz::fail("empty record keeps pixel memory");
+        return;
+    }
+    if (img->width <= 0 || img->height <= 0 || img->data == nullptr)
+        qov::fuzz::fail("record neither empty nor a picture");
+    const int64_t bytes = 4 * (int64_t)img->width * img->height;
+    if (bytes >= ((int64_t)1 << 31)) qov::fuzz::fail("record past 2^31 bytes");
+    // Touch every row's last byte: a short allocation shows under the address sanitizer.
+    unsigned sum = 0;
+    for (int64_t row = 1; row <= img->height; row++) sum += img->data[row * 4 * img->width - 1];
+    volatile unsigned sink = sum;
+    (void)sink;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    qov::fuzz::quiet_stdout();
+    const char* path = qov::fuzz::write_scratch_file(data, size);
+    if (path == nullptr) return 0;
+    qovcimglib4_image* img = nullptr;
+    // A record that already holds pixels, as a caller's would: the reader must replace or empty
+    // it, never leave a mix.
+    if (qovcimglib4_image_new(&img, 3, 2) == qovcimglib4_success) {
+        qovcimglib4_readimage(path, img);
+        check_record(img);
+    }
+    qovcimglib4_image_delete(&img);
+    qov::fuzz::remove_scratch_file();
+    return 0;
+}
