@@ -142,6 +142,11 @@ status fill_face_ranges(const build_options& o, int32_t t, const qovarray<uint32
 
 }  // namespace
 
+int32_t em_of(const build_options& o)
+{
+    return o.px > 0 ? o.px * 64 : (o.size_pt * 64 * 100 + 36) / 72;
+}
+
 status fill_records(const build_options& o, const ft_faces& faces, const glyph_map& map,
                     const glyph_image* images, const packing& layout, atlas* a)
 {
@@ -150,7 +155,7 @@ status fill_records(const build_options& o, const ft_faces& faces, const glyph_m
     a->mode = o.mode;
     a->pack = o.pack;
     a->spread = o.mode == glyph_mode::sdf ? o.spread : 0;
-    a->em64 = o.px > 0 ? o.px * 64 : (o.size_pt * 64 * 100 + 36) / 72;
+    a->em64 = em_of(o);
     base.charheight = o.px > 0 ? o.px : o.size_pt;
     base.Nglyphs = base.Nfilled = (int32_t)n;
     base.Ncols = o.pack == pack_mode::grid ? layout.columns : 0;

@@ -18,6 +18,9 @@ struct glyph_map
     qovarray<uint32_t> glyphs[4];
 };
 
+// The em in 26.6 pixels: FreeType's nominal size for points at 100 dpi, or the pixel size.
+int32_t em_of(const build_options& options);
+
 // Fills everything of *a but rects (already packed), padding (already set) and kerning:
 // header numbers, texture, slot 0's notdef, per-face runs with metrics, face facts, em, mode.
 // images[s] is slot s's glyph, in the order the builder numbered the slots. no_memory.

@@ -136,17 +136,21 @@ status build(const build_options& options, atlas* out, build_report* report)
     const long n = tasks.length;
     std::unique_ptr<glyph_image[]> images(new (std::nothrow) glyph_image[n]);
     if (!images) return status::no_memory;
-    s = render_glyphs(options, tasks.data, n, images.get());
+    render_pool pool;
+    s = pool.start(options, tasks.data, n, images.get());
     if (s != status::ok) return s;
-
+    // Kerning needs no glyph: the calling thread measures it while the workers render.
     atlas result;
+    s = kerning(options, faces, em_of(options), &result.kerning);
+    const status rendered = pool.finish();
+    if (s != status::ok) return s;
+    if (rendered != status::ok) return rendered;
+
     result.padding = padding_of(options);
     packing layout;
     s = pack(options, result.padding, images.get(), n, &result.rects, &layout);
     if (s != status::ok) return s;
     s = fill_records(options, faces, map, images.get(), layout, &result);
-    if (s != status::ok) return s;
-    s = kerning(options, faces, result.em64, &result.kerning);
     if (s != status::ok) return s;
 
     report->glyphs = n;

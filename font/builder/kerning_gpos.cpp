@@ -3,6 +3,8 @@
 
 #include "font/builder/kerning_gpos.hpp"
 
+#include "font/builder/gpos_pairs.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -52,6 +54,13 @@ struct kerned_char
     hb_codepoint_t glyph;
     hb_position_t advance;
     hb_script_t script;
+};
+
+// Orders characters by glyph against a bare glyph id.
+struct glyph_order
+{
+    bool operator()(const kerned_char* c, uint32_t g) const { return c->glyph < g; }
+    bool operator()(uint32_t g, const kerned_char* c) const { return g < c->glyph; }
 };
 
 bool real_script(hb_script_t s)
@@ -163,6 +172,48 @@ status measure_left(hb_font_t* font, hb_buffer_t* buffer, const kerned_char& a,
     return status::ok;
 }
 
+// For every character, the right characters worth measuring: those the pair subtables list
+// with it, or all of them when the lookups cannot be listed.
+void candidates_by_left(hb_face_t* face, hb_set_t* lookups, const std::vector<kerned_char>& chars,
+                        std::vector<std::vector<const kerned_char*>>* out)
+{
+    out->assign(chars.size(), {});
+    std::vector<unsigned> lookup_list;
+    for (hb_codepoint_t l = HB_SET_VALUE_INVALID; hb_set_next(lookups, &l);) lookup_list.push_back(l);
+    std::vector<bool> wanted(hb_face_get_glyph_count(face), false);
+    for (const kerned_char& c : chars)
+        if (c.glyph < wanted.size()) wanted[c.glyph] = true;
+    std::unique_ptr<hb_blob_t, blob_deleter> table(hb_face_reference_table(face, HB_OT_TAG_GPOS));
+    unsigned size = 0;
+    const char* data = hb_blob_get_data(table.get(), &size);
+    std::vector<glyph_pair> pairs;
+    if (!gpos_listed_pairs((const unsigned char*)data, size, lookup_list, wanted, &pairs)) {
+        for (auto& rights : *out)
+            for (const kerned_char& b : chars) rights.push_back(&b);
+        return;
+    }
+    // Characters by glyph, to turn glyph pairs into character pairs.
+    std::vector<const kerned_char*> by_glyph;
+    for (const kerned_char& c : chars) by_glyph.push_back(&c);
+    std::sort(by_glyph.begin(), by_glyph.end(), [](const kerned_char* x, const kerned_char* y) {
+        return x->glyph != y->glyph ? x->glyph < y->glyph : x->codepoint < y->codepoint;
+    });
+    auto with_glyph = [&by_glyph](uint32_t g) {
+        return std::equal_range(by_glyph.begin(), by_glyph.end(), g,
+                                glyph_order());
+    };
+    for (size_t i = 0; i < chars.size(); i++) {
+        const glyph_pair from{chars[i].glyph, 0};
+        for (auto p = std::lower_bound(pairs.begin(), pairs.end(), from);
+             p != pairs.end() && p->left == chars[i].glyph; ++p) {
+            const auto range = with_glyph(p->right);
+            for (auto b = range.first; b != range.second; ++b) (*out)[i].push_back(*b);
+        }
+        std::sort((*out)[i].begin(), (*out)[i].end(),
+                  [](const kerned_char* x, const kerned_char* y) { return x->codepoint < y->codepoint; });
+    }
+}
+
 }  // namespace
 
 status gpos_kerning(const face_spec& spec, int32_t typeface, int32_t em64,
@@ -194,24 +245,25 @@ status gpos_kerning(const face_spec& spec, int32_t typeface, int32_t em64,
         chars.push_back({c, g, hb_font_get_glyph_h_advance(font.get(), g),
                          hb_unicode_script(unicode, c)});
     }
+    std::vector<std::vector<const kerned_char*>> candidates;
+    candidates_by_left(face.get(), lookups.get(), chars, &candidates);
     uint32_t separator = 0;
     const bool have_separator = find_separator(font.get(), covered.get(), &separator);
     std::unique_ptr<hb_buffer_t, buffer_deleter> buffer(hb_buffer_create());
     std::vector<const kerned_char*> rights;
     const long first = out->length;
-    for (const kerned_char& a : chars) {
+    for (size_t i = 0; i < chars.size(); i++) {
+        const kerned_char& a = chars[i];
         // One buffer per script the pairs of a would be shaped in.
         std::vector<hb_script_t> scripts;
-        for (const kerned_char& b : chars) {
-            const hb_script_t s = pair_script(a, b);
-            bool known = false;
-            for (hb_script_t k : scripts) known = known || k == s;
-            if (!known) scripts.push_back(s);
+        for (const kerned_char* b : candidates[i]) {
+            const hb_script_t s = pair_script(a, *b);
+            if (std::find(scripts.begin(), scripts.end(), s) == scripts.end()) scripts.push_back(s);
         }
         for (hb_script_t s : scripts) {
             rights.clear();
-            for (const kerned_char& b : chars)
-                if (pair_script(a, b) == s) rights.push_back(&b);
+            for (const kerned_char* b : candidates[i])
+                if (pair_script(a, *b) == s) rights.push_back(b);
             const status st = measure_left(font.get(), buffer.get(), a, rights, separator,
                                            have_separator, s, typeface, out);
             if (st != status::ok) return st;

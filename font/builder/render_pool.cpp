@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace qov
@@ -20,6 +21,8 @@ const long batch = 8;  // tasks a worker takes at once: small enough to balance 
 const long least_work_per_worker = 32;
 const int most_workers = 64;
 
+}  // namespace
+
 // What the workers share: the task queue, the count done and the first failure.
 struct shared_work
 {
@@ -33,7 +36,12 @@ struct shared_work
     std::mutex lock;
     std::condition_variable finished;
     int running = 0;
+    std::thread threads[most_workers];
+    int count = 0;
 };
+
+namespace
+{
 
 void fail(shared_work* w, status s)
 {
@@ -80,28 +88,37 @@ int worker_count(const build_options& options, long n)
 
 }  // namespace
 
-status render_glyphs(const build_options& options, const glyph_task* tasks, long n,
-                     glyph_image* images)
+status render_pool::start(const build_options& options, const glyph_task* tasks, long n,
+                          glyph_image* images)
 {
-    shared_work w;
+    work = new (std::nothrow) shared_work;
+    if (work == nullptr) return status::no_memory;
+    shared_work& w = *work;
     w.options = &options;
     w.tasks = tasks;
     w.images = images;
     w.n = n;
-    const int count = worker_count(options, n);
-    std::thread threads[most_workers];
-    int started = 0;
-    w.running = count;
-    for (int k = 0; k < count; k++) {
+    w.count = worker_count(options, n);
+    w.running = w.count;
+    for (int k = 0; k < w.count; k++) {
         try {
-            threads[k] = std::thread(run_worker, &w);
-            started++;
+            w.threads[k] = std::thread(run_worker, &w);
         } catch (...) {  // no thread to be had: the queue is drained by those that run
             std::lock_guard<std::mutex> g(w.lock);
             w.running--;
         }
     }
-    if (started == 0) {
+    return status::ok;
+}
+
+status render_pool::finish()
+{
+    if (work == nullptr) return status::no_memory;
+    shared_work& w = *work;
+    const build_options& options = *w.options;
+    bool any_thread = false;
+    for (int k = 0; k < w.count; k++) any_thread = any_thread || w.threads[k].joinable();
+    if (!any_thread) {  // not one worker started: the calling thread does the work
         w.running++;
         run_worker(&w);
     }
@@ -111,15 +128,28 @@ status render_glyphs(const build_options& options, const glyph_task* tasks, long
             w.finished.wait_for(g, std::chrono::milliseconds(100));
             if (options.progress != nullptr && w.running > 0) {
                 g.unlock();
-                options.progress(options.progress_context, w.done.load(), n);
+                options.progress(options.progress_context, w.done.load(), w.n);
                 g.lock();
             }
         }
     }
-    for (int k = 0; k < count; k++)
-        if (threads[k].joinable()) threads[k].join();
-    if (options.progress != nullptr) options.progress(options.progress_context, w.done.load(), n);
-    return (status)w.failure.load();
+    for (int k = 0; k < w.count; k++)
+        if (w.threads[k].joinable()) w.threads[k].join();
+    if (options.progress != nullptr) options.progress(options.progress_context, w.done.load(), w.n);
+    const status s = (status)w.failure.load();
+    delete work;
+    work = nullptr;
+    return s;
+}
+
+render_pool::~render_pool()
+{
+    if (work != nullptr) {
+        work->failure.store((int)status::no_memory);  // stop taking tasks
+        for (int k = 0; k < work->count; k++)
+            if (work->threads[k].joinable()) work->threads[k].join();
+        delete work;
+    }
 }
 
 }  // namespace atlas

@@ -18,13 +18,30 @@ struct glyph_task
     bool notdef = false;
 };
 
-// Renders tasks[0, n) into images[0, n). Workers (options.threads, 0: one per processor, never
-// more than the work needs) each open the faces in a FreeType library of their own and take
-// tasks in small batches, so the result does not depend on the worker count. The calling
-// thread waits and reports progress through options.progress about every 100 ms and once at
-// the end. face_unreadable or no_memory from any worker.
-status render_glyphs(const build_options& options, const glyph_task* tasks, long n,
-                     glyph_image* images);
+struct shared_work;
+
+// Renders tasks[0, n) into images[0, n) on worker threads (options.threads, 0: one per
+// processor, never more than the work needs), each with the faces opened in a FreeType library
+// of its own, taking tasks in small batches so that the result does not depend on the worker
+// count. The calling thread is free between start and finish.
+class render_pool
+{
+  public:
+    render_pool() = default;
+    ~render_pool();  // finishes the work when finish was not called
+    render_pool(const render_pool&) = delete;
+    render_pool& operator=(const render_pool&) = delete;
+
+    // Starts the workers; the arrays and options must outlive finish. no_memory.
+    status start(const build_options& options, const glyph_task* tasks, long n,
+                 glyph_image* images);
+    // Waits for every glyph, reporting progress through options.progress about every 100 ms
+    // and once at the end. face_unreadable or no_memory from any worker.
+    status finish();
+
+  private:
+    shared_work* work = nullptr;
+};
 
 }  // namespace atlas
 }  // namespace qov

@@ -1,0 +1,218 @@
+// Kerning against its readers: HarfBuzz shaping two characters for a face whose GPOS kerns,
+// FreeType's FT_Get_Kerning for a face with only a kern table.
+
+#include <gtest/gtest.h>
+
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "font/builder/builder.hpp"
+#include "font/builder/charset.hpp"
+#include "tests/builder/builder_fixture.hpp"
+#include "tests/builder/ft_direct.hpp"
+
+namespace qov
+{
+namespace testing_builder
+{
+namespace
+{
+
+using pair_map = std::map<std::pair<uint32_t, uint32_t>, int32_t>;
+
+// The kerning of typeface t, checked sorted, without zeros or duplicates.
+pair_map pairs_of(const atlas::atlas& a, int32_t t)
+{
+    pair_map m;
+    for (long i = 0; i < a.kerning.length; i++) {
+        const atlas::kern_pair& k = a.kerning[i];
+        EXPECT_NE(k.amount64, 0);
+        if (i > 0) {
+            const atlas::kern_pair& p = a.kerning[i - 1];
+            EXPECT_TRUE(p.typeface < k.typeface ||
+                        (p.typeface == k.typeface &&
+                         (p.left < k.left || (p.left == k.left && p.right < k.right))))
+                << "pair " << i << " out of order";
+        }
+        if (k.typeface == t) m[{k.left, k.right}] = k.amount64;
+    }
+    return m;
+}
+
+// HarfBuzz shaping "ab" as a user would, with and without kerning: the pen change at b.
+class hb_direct
+{
+  public:
+    hb_direct(const char* path, int em64)
+    {
+        blob = hb_blob_create_from_file(path);
+        face = hb_face_create(blob, 0);
+        font = hb_font_create(face);
+        hb_font_set_scale(font, em64, em64);
+    }
+    ~hb_direct()
+    {
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+    int32_t kerning(uint32_t a, uint32_t b) const { return pen_at_b(a, b, true) - pen_at_b(a, b, false); }
+
+  private:
+    int32_t pen_at_b(uint32_t a, uint32_t b, bool kern) const
+    {
+        hb_buffer_t* buf = hb_buffer_create();
+        const uint32_t text[2] = {a, b};
+        hb_buffer_add_utf32(buf, text, 2, 0, 2);
+        hb_buffer_guess_segment_properties(buf);
+        hb_feature_t f = {HB_TAG('k', 'e', 'r', 'n'), kern ? 1u : 0u, 0, (unsigned)-1};
+        hb_shape(font, buf, &f, 1);
+        unsigned n = 0;
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+        const int32_t pen = n == 2 ? pos[0].x_advance + pos[1].x_offset : 0;
+        hb_buffer_destroy(buf);
+        return pen;
+    }
+    hb_blob_t* blob;
+    hb_face_t* face;
+    hb_font_t* font;
+};
+
+bool has_table(const char* path, const char* tag)
+{
+    hb_blob_t* blob = hb_blob_create_from_file(path);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_blob_t* table = hb_face_reference_table(face, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
+    const bool has = hb_blob_get_length(table) > 0;
+    hb_blob_destroy(table);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return has;
+}
+
+atlas::atlas build_with(atlas::build_options o, const char* charset)
+{
+    atlas::charset_add_named(charset, &o.codepoints);
+    atlas::charset_normalize(&o.codepoints);
+    atlas::atlas a;
+    atlas::build_report r;
+    EXPECT_EQ(atlas::build(o, &a, &r), atlas::status::ok);
+    EXPECT_EQ(r.kerning_pairs, a.kerning.length);
+    return a;
+}
+
+TEST(Kerning, GposPairsEqualHarfBuzzShapingThePair)
+{
+    // DejaVu Sans has a kern table as well; its GPOS kern feature wins, as in HarfBuzz.
+    ASSERT_TRUE(has_table(sans().c_str(), "GPOS"));
+    struct size_case
+    {
+        int size_pt, px;
+    };
+    for (const size_case sc : {size_case{15, 0}, size_case{15, 37}}) {
+        atlas::build_options o = four_faces("ascii");
+        o.size_pt = sc.size_pt;
+        o.px = sc.px;
+        o.mode = atlas::glyph_mode::mono;
+        const atlas::atlas a = build_with(std::move(o), "latin1");
+        for (int t = 0; t < 4; t++) {
+            const char* path = t == 0 ? sans().c_str() : t == 1 ? sans_bold().c_str()
+                               : t == 2 ? sans_oblique().c_str() : sans_bold_oblique().c_str();
+            SCOPED_TRACE(std::string(path) + " px " + std::to_string(sc.px));
+            const pair_map pairs = pairs_of(a, t);
+            const hb_direct hb(path, a.em64);
+            // The known pairs first, then every pair that starts with a letter that kerns.
+            for (const char* p : {"AV", "To", "LT", "VA", "Ty", "Yo", "AT"}) {
+                const int32_t want = hb.kerning((unsigned char)p[0], (unsigned char)p[1]);
+                EXPECT_LT(want, 0) << p << ": a pair DejaVu kerns closer";
+                const auto it = pairs.find({(unsigned char)p[0], (unsigned char)p[1]});
+                ASSERT_NE(it, pairs.end()) << p;
+                EXPECT_EQ(it->second, want) << p;
+            }
+            for (uint32_t l : {0x41u, 0x46u, 0x4Cu, 0x54u, 0x56u, 0x57u, 0x59u, 0x66u, 0x72u, 0xC0u, 0xDDu})
+                for (uint32_t r = 0x20; r <= 0xFF; r++) {
+                    if (r >= 0x7F && r < 0xA0) continue;
+                    const int32_t want = hb.kerning(l, r);
+                    const auto it = pairs.find({l, r});
+                    EXPECT_EQ(it == pairs.end() ? 0 : it->second, want) << l << " " << r;
+                }
+        }
+    }
+}
+
+// DejaVu Sans with its GPOS table hidden (the tag renamed in the table directory): a face with
+// only a kern table, made from an installed font at test time.
+std::string kern_table_only_font()
+{
+    FILE* in = std::fopen(sans().c_str(), "rb");
+    std::vector<unsigned char> bytes;
+    unsigned char buf[65536];
+    size_t got;
+    while (in && (got = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.insert(bytes.end(), buf, buf + got);
+    if (in) std::fclose(in);
+    const int tables = bytes.size() > 12 ? bytes[4] << 8 | bytes[5] : 0;
+    for (int i = 0; i < tables; i++) {
+        unsigned char* tag = &bytes[12 + 16 * i];
+        if (std::memcmp(tag, "GPOS", 4) == 0) std::memcpy(tag, "GPOR", 4);  // keeps the order
+    }
+    const std::string path = ::testing::TempDir() + "kern_table_only.ttf";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    return path;
+}
+
+TEST(Kerning, KernTablePairsEqualFreeTypesKerning)
+{
+    const std::string path = kern_table_only_font();
+    ASSERT_FALSE(has_table(path.c_str(), "GPOS"));
+    ASSERT_TRUE(has_table(path.c_str(), "kern"));
+    for (int px : {0, 29}) {
+        SCOPED_TRACE(px);
+        atlas::build_options o;
+        o.faces[0].path = path.c_str();
+        o.px = px;
+        const atlas::atlas a = build_with(std::move(o), "latin1");
+        const pair_map pairs = pairs_of(a, 0);
+        ft_direct ft(path.c_str(), 0, 15, px, 8);
+        qovarray<uint32_t> set;
+        atlas::charset_add_named("latin1", &set);
+        pair_map want;
+        for (long i = 0; i < set.length; i++)
+            for (long j = 0; j < set.length; j++) {
+                FT_Vector v;
+                FT_Get_Kerning(ft.ft(), FT_Get_Char_Index(ft.ft(), set[i]),
+                               FT_Get_Char_Index(ft.ft(), set[j]), FT_KERNING_UNFITTED, &v);
+                if (v.x != 0) want[{set[i], set[j]}] = (int32_t)v.x;
+            }
+        EXPECT_GT(want.size(), 100u);
+        EXPECT_TRUE(pairs == want) << pairs.size() << " pairs, FreeType has " << want.size();
+        for (const char* p : {"AV", "To", "LT"}) EXPECT_TRUE(pairs.count({(unsigned char)p[0], (unsigned char)p[1]})) << p;
+    }
+    std::remove(path.c_str());
+}
+
+TEST(Kerning, NoneWhenTurnedOffOrWithoutTables)
+{
+    atlas::build_options o = four_faces("ascii");
+    o.kerning = false;
+    EXPECT_EQ(build_with(std::move(o), "ascii").kerning.length, 0);
+    // DejaVu Sans Mono has neither a kern table nor a GPOS kern feature.
+    atlas::build_options mono;
+    const std::string path = dejavu("DejaVuSansMono.ttf");
+    mono.faces[0].path = path.c_str();
+    EXPECT_EQ(build_with(std::move(mono), "latin1").kerning.length, 0);
+}
+
+}  // namespace
+}  // namespace testing_builder
+}  // namespace qov
