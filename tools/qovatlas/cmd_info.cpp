@@ -1,5 +1,12 @@
-// qovatlas info: being built; placeholder until the subcommand lands.
+// qovatlas info: describes an atlas file (4.1 or 4.2) as text lines or one JSON object.
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "font/atlas/atlas_file.hpp"
 #include "tools/qovatlas/cli.hpp"
 #include "tools/qovatlas/commands.hpp"
 
@@ -8,7 +15,159 @@ namespace qov
 namespace cli
 {
 
-int run_info(int, char**) { return failure("info", "not available in this build"); }
+namespace
+{
+
+const char* const sub = "info";
+
+const char* const help =
+    "usage: qovatlas info ATLAS [--json]\n"
+    "\n"
+    "Describes a 4.1 or 4.2 atlas file: its faces, em size, glyph mode, padding, packing,\n"
+    "glyph count, texture size, occupancy (glyph rectangles over the texture area) and\n"
+    "kerning pairs.\n"
+    "\n"
+    "  --json   print the same as one JSON object\n"
+    "\n"
+    "exit status: 0 done, 1 failed, 2 bad usage\n";
+
+struct info_command
+{
+    const char* input = nullptr;
+    bool json = false;
+};
+
+// Reads the whole command line into *c; exit_done, or the status to exit with.
+int read_command(int argc, char** argv, info_command* c, bool* help_asked)
+{
+    scanner s(argc, argv);
+    while (!s.done()) {
+        if (s.flag("--help") || s.flag("-h")) {
+            *help_asked = true;
+            return exit_done;
+        }
+        if (s.flag("--json")) {
+            c->json = true;
+            continue;
+        }
+        const char* arg = s.current();
+        if (arg[0] == '-' && arg[1] != 0)
+            return usage_error(sub, "unknown option '%s' (accepts --json and --help)", arg);
+        if (c->input != nullptr)
+            return usage_error(sub, "one atlas only ('%s' and '%s')", c->input, arg);
+        c->input = s.positional();
+    }
+    if (c->input == nullptr) return usage_error(sub, "an atlas file is required");
+    return exit_done;
+}
+
+const char* typeface_name(int32_t t)
+{
+    static const char* const names[] = {"normal", "bold", "italic", "bold-italic"};
+    return t >= 0 && t < 4 ? names[t] : "unknown";
+}
+
+const char* mode_name(atlas::glyph_mode m)
+{
+    switch (m) {
+        case atlas::glyph_mode::mono: return "mono";
+        case atlas::glyph_mode::aa: return "aa";
+        case atlas::glyph_mode::sdf: return "sdf";
+    }
+    return "unknown";
+}
+
+const char* pack_name(atlas::pack_mode p)
+{
+    return p == atlas::pack_mode::tight ? "tight" : "grid";
+}
+
+// Glyph rectangles' area over the texture's, in percent; 0 for an empty texture.
+double occupancy_percent(const atlas::atlas& a)
+{
+    const int64_t texture = (int64_t)a.base.texture.Nx * a.base.texture.Ny;
+    if (texture <= 0) return 0.0;
+    int64_t used = 0;
+    for (long i = 0; i < a.rects.size(); i++) used += (int64_t)a.rects[i].w * a.rects[i].h;
+    return 100.0 * (double)used / (double)texture;
+}
+
+void print_text(const atlas::atlas& a)
+{
+    std::printf("version: %s\n", a.version == 41 ? "4.1" : "4.2");
+    std::printf("faces: %ld\n", a.faces.size());
+    for (long i = 0; i < a.faces.size(); i++) {
+        const atlas::face_info& f = a.faces[i];
+        if (f.family[0] == 0 && f.style[0] == 0)
+            std::printf("face %s: (no name)\n", typeface_name(f.typeface));
+        else
+            std::printf("face %s: %s, %s\n", typeface_name(f.typeface), f.family, f.style);
+    }
+    std::printf("em size: %.2f px\n", a.em64 / 64.0);
+    if (a.mode == atlas::glyph_mode::sdf)
+        std::printf("mode: sdf, spread %d\n", a.spread);
+    else
+        std::printf("mode: %s\n", mode_name(a.mode));
+    std::printf("padding: %d\n", a.padding);
+    std::printf("packing: %s\n", pack_name(a.pack));
+    std::printf("glyphs: %ld\n", a.rects.size());
+    std::printf("texture: %d x %d\n", a.base.texture.Nx, a.base.texture.Ny);
+    std::printf("occupancy: %.1f%%\n", occupancy_percent(a));
+    std::printf("kerning pairs: %ld\n", a.kerning.size());
+}
+
+void print_json(const atlas::atlas& a)
+{
+    nlohmann::ordered_json faces = nlohmann::ordered_json::array();
+    for (long i = 0; i < a.faces.size(); i++) {
+        const atlas::face_info& f = a.faces[i];
+        faces.push_back({{"typeface", typeface_name(f.typeface)},
+                         {"family", std::string(f.family)},
+                         {"style", std::string(f.style)}});
+    }
+    const nlohmann::ordered_json j = {
+        {"version", a.version == 41 ? "4.1" : "4.2"},
+        {"faces", faces},
+        {"em_px", a.em64 / 64.0},
+        {"mode", mode_name(a.mode)},
+        {"spread", a.spread},
+        {"padding", a.padding},
+        {"packing", pack_name(a.pack)},
+        {"glyphs", a.rects.size()},
+        {"texture", {{"width", a.base.texture.Nx}, {"height", a.base.texture.Ny}}},
+        {"occupancy_percent", occupancy_percent(a)},
+        {"kerning_pairs", a.kerning.size()},
+    };
+    // Names come from the file: bytes that are not UTF-8 are replaced rather than refused.
+    const std::string text =
+        j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::printf("%s\n", text.c_str());
+}
+
+}  // namespace
+
+int run_info(int argc, char** argv)
+{
+    info_command c;
+    bool help_asked = false;
+    const int read = read_command(argc, argv, &c, &help_asked);
+    if (help_asked) {
+        std::fputs(help, stdout);
+        return exit_done;
+    }
+    if (read != exit_done) return read;
+
+    atlas::atlas a;
+    const atlas::status s = atlas::load(c.input, &a);
+    if (s != atlas::status::ok) return failure(sub, "%s: %s", c.input, atlas::to_string(s));
+    if (c.json)
+        print_json(a);
+    else
+        print_text(a);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return failure(sub, "standard output could not be written");
+    return exit_done;
+}
 
 }  // namespace cli
 }  // namespace qov

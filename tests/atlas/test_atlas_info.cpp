@@ -1,0 +1,188 @@
+// qovatlas info: what it prints for known atlases, its JSON, its exit statuses.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/atlas/atlastest_atlases.hpp"
+
+using namespace qov;
+using atlastest::small42;
+using qov::atlas::status;
+
+namespace
+{
+
+toolstest::runresult info(const std::vector<std::string>& args, const fonttest::scratchdir& dir)
+{
+    std::vector<std::string> all = {"info"};
+    all.insert(all.end(), args.begin(), args.end());
+    return toolstest::run("qovatlas", all, dir);
+}
+
+// "key: value" lines; face lines are kept in order under "face".
+struct report
+{
+    std::map<std::string, std::string> field;
+    std::vector<std::string> faces;
+};
+
+report parse(const std::string& out)
+{
+    report r;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, colon), value = line.substr(colon + 2);
+        if (key.rfind("face ", 0) == 0)
+            r.faces.push_back(key.substr(5) + ": " + value);
+        else
+            r.field[key] = value;
+    }
+    return r;
+}
+
+std::string format(const char* f, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
+
+// What the record says, worked out here from its fields.
+double occupancy(const atlas::atlas& a)
+{
+    double used = 0;
+    for (long i = 0; i < a.rects.size(); i++) used += (double)a.rects[i].w * a.rects[i].h;
+    return 100.0 * used / ((double)a.base.texture.Nx * a.base.texture.Ny);
+}
+
+void expect_report(const report& r, const atlas::atlas& a, const std::vector<std::string>& faces,
+                   const std::string& mode)
+{
+    EXPECT_EQ(r.field.at("version"), a.version == 41 ? "4.1" : "4.2");
+    EXPECT_EQ(r.field.at("faces"), std::to_string(faces.size()));
+    EXPECT_EQ(r.faces, faces);
+    EXPECT_EQ(r.field.at("em size"), format("%.2f px", a.em64 / 64.0));
+    EXPECT_EQ(r.field.at("mode"), mode);
+    EXPECT_EQ(r.field.at("padding"), std::to_string(a.padding));
+    EXPECT_EQ(r.field.at("packing"), a.pack == atlas::pack_mode::grid ? "grid" : "tight");
+    EXPECT_EQ(r.field.at("glyphs"), std::to_string(a.base.Nfilled));
+    EXPECT_EQ(r.field.at("texture"), std::to_string(a.base.texture.Nx) + " x " +
+                                         std::to_string(a.base.texture.Ny));
+    EXPECT_EQ(r.field.at("occupancy"), format("%.1f%%", occupancy(a)));
+    EXPECT_EQ(r.field.at("kerning pairs"), std::to_string(a.kerning.size()));
+}
+
+TEST(atlas_info, DescribesA42Atlas)
+{
+    fonttest::scratchdir dir;
+    const atlas::atlas a = small42();
+    ASSERT_EQ(atlas::save(dir.file("small.atlas").c_str(), a), status::ok);
+    const toolstest::runresult r = info({dir.file("small.atlas")}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(toolstest::lines(r.out), 12);  // ten facts and two faces
+    expect_report(parse(r.out), a,
+                  {"bold: DejaVu Sans, Bold", "bold-italic: D\xC3\xA9j\xC3\xA0Vu, Bold Oblique"},
+                  "sdf, spread 4");
+    EXPECT_EQ(parse(r.out).field.at("em size"), "8.33 px");  // 533 / 64
+}
+
+TEST(atlas_info, DescribesTheMakers41Atlas)
+{
+    fonttest::scratchdir dir;
+    const std::string made = atlastest::maker41(dir);
+    ASSERT_FALSE(made.empty());
+    font4::qovfontatlas frozen;  // the 4.1 loader's view of the same file
+    ASSERT_EQ(frozen.load(made.c_str()), 1);
+    atlas::atlas a;
+    ASSERT_EQ(atlas::load(made.c_str(), &a), status::ok);
+    const toolstest::runresult r = info({made}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const report rep = parse(r.out);
+    expect_report(rep, a,
+                  {"normal: (no name)", "bold: (no name)", "italic: (no name)",
+                   "bold-italic: (no name)"},
+                  "mono");
+    EXPECT_EQ(rep.field.at("glyphs"), std::to_string(frozen.Nfilled));
+    EXPECT_EQ(rep.field.at("texture"),
+              std::to_string(frozen.texture.Nx) + " x " + std::to_string(frozen.texture.Ny));
+}
+
+TEST(atlas_info, JsonAgreesWithTheRecordAndTheText)
+{
+    fonttest::scratchdir dir;
+    const atlas::atlas a = small42();
+    ASSERT_EQ(atlas::save(dir.file("small.atlas").c_str(), a), status::ok);
+    const toolstest::runresult r = info({"--json", dir.file("small.atlas")}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << r.out;
+    EXPECT_EQ(j.at("version"), "4.2");
+    ASSERT_EQ(j.at("faces").size(), 2u);
+    EXPECT_EQ(j.at("faces")[1].at("typeface"), "bold-italic");
+    EXPECT_EQ(j.at("faces")[1].at("family"), a.faces[1].family);
+    EXPECT_EQ(j.at("faces")[1].at("style"), a.faces[1].style);
+    EXPECT_DOUBLE_EQ(j.at("em_px").get<double>(), a.em64 / 64.0);
+    EXPECT_EQ(j.at("mode"), "sdf");
+    EXPECT_EQ(j.at("spread"), a.spread);
+    EXPECT_EQ(j.at("padding"), a.padding);
+    EXPECT_EQ(j.at("packing"), "tight");
+    EXPECT_EQ(j.at("glyphs"), a.base.Nfilled);
+    EXPECT_EQ(j.at("texture").at("width"), a.base.texture.Nx);
+    EXPECT_EQ(j.at("texture").at("height"), a.base.texture.Ny);
+    EXPECT_NEAR(j.at("occupancy_percent").get<double>(), occupancy(a), 1e-9);
+    EXPECT_EQ(j.at("kerning_pairs"), a.kerning.size());
+    const report text = parse(info({dir.file("small.atlas")}, dir).out);
+    EXPECT_EQ(text.field.at("occupancy"),
+              format("%.1f%%", j.at("occupancy_percent").get<double>()));
+}
+
+TEST(atlas_info, ExitStatusesAndMessages)
+{
+    fonttest::scratchdir dir;
+    ASSERT_EQ(atlas::save(dir.file("good.atlas").c_str(), small42()), status::ok);
+    std::vector<unsigned char> cut = fonttest::readfile(dir.file("good.atlas"));
+    cut.resize(cut.size() / 2);
+    ASSERT_TRUE(fonttest::writefile(dir.file("cut.atlas"), cut));
+    ASSERT_TRUE(fonttest::writefile(dir.file("text.atlas"), {'h', 'e', 'l', 'l', 'o', '\n'}));
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // the whole of standard error
+    } cases[] = {
+        {{}, 2, "qovatlas info: an atlas file is required (see qovatlas info --help)\n"},
+        {{dir.file("good.atlas"), "extra"}, 2,
+         "qovatlas info: one atlas only ('" + dir.file("good.atlas") +
+             "' and 'extra') (see qovatlas info --help)\n"},
+        {{"--jsn", dir.file("good.atlas")}, 2,
+         "qovatlas info: unknown option '--jsn' (accepts --json and --help) (see qovatlas info "
+         "--help)\n"},
+        {{dir.file("missing.atlas")}, 1,
+         "qovatlas info: " + dir.file("missing.atlas") + ": cannot open the file\n"},
+        {{dir.file("cut.atlas"), "--json"}, 1,
+         "qovatlas info: " + dir.file("cut.atlas") + ": corrupt or truncated atlas file\n"},
+        {{dir.file("text.atlas")}, 1,
+         "qovatlas info: " + dir.file("text.atlas") + ": not an atlas file\n"},
+    };
+    for (const auto& c : cases) {
+        const toolstest::runresult r = info(c.args, dir);
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "") << c.err;
+    }
+    const toolstest::runresult help = info({"--help"}, dir);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: qovatlas info ATLAS [--json]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+}
+
+}  // namespace
