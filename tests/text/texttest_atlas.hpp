@@ -98,6 +98,8 @@ inline atlas make(bool nochar = true)
     const int nslots = (int)defs.size() + 1;
     a.base.Nglyphs = a.base.Nfilled = nslots;
     a.base.texture.resize(12 * nslots, 16);
+    for (int y = 0; y < 16; y++)  // white everywhere, the value in alpha, as atlases store it
+        for (int x = 0; x < 12 * nslots; x++) a.base.texture.set_pixel(x, y, 255, 255, 255, 0);
     a.rects.resize(nslots);
     a.rects[0] = {0, 0, 8, 10};
     for (int y = 0; y < 8; y++)

@@ -1,0 +1,194 @@
+// The text road on real DejaVu atlases: a 4.1 mono atlas gives the frozen renderer's pixels,
+// an sdf atlas scaled 2x and 4x stays close to FreeType's own anti-aliased rendering at that
+// size, and the kerning of a real face tightens AV.
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "font/atlas/atlas_file.hpp"
+#include "font/builder/builder.hpp"
+#include "font/qovcppfont4_rendertext.hpp"
+#include "font/text/layout.hpp"
+#include "font/text/raster.hpp"
+#include "foundation/qovstring4_class.hpp"
+#include "tests/font/fonttest_util.hpp"
+
+namespace
+{
+
+using qov::atlas::status;
+
+qov::text::layout_result lay(const std::string& text, const qov::atlas::atlas& a,
+                             const qov::text::layout_options& o = qov::text::layout_options())
+{
+    qov::text::layout_result r;
+    EXPECT_EQ(qov::text::layout(text.data(), text.size(), a, o, &r), status::ok);
+    return r;
+}
+
+TEST(TextRealFonts, MonoAtlasAtScaleOneGivesTheFrozenRenderersPixels)
+{
+    fonttest::scratchdir dir;
+    const std::string path = dir.file("mono.atlas");
+    const std::string cmd = std::string(QOV_TEST_BIN_DIR) + "/qovmakefontatlas " +
+                            fonttest::dejavu_sans + " " + fonttest::dejavu_bold + " " +
+                            fonttest::dejavu_oblique + " " + fonttest::dejavu_boldoblique +
+                            " 15 " + path + " > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    qov::atlas::atlas ours;
+    ASSERT_EQ(qov::atlas::load(path.c_str(), &ours), status::ok);
+    qov::font4::qovfontatlas theirs;
+    ASSERT_EQ(theirs.load(path.c_str()), qov::font4::qovfont4_success);
+
+    // One line at a time, one word a line: the old layout spaces lines and words by its own
+    // line height and space width, which the new one takes from the face.
+    long ink = 0;
+    for (const std::string text : {"Quick,jumping", "(Wolf)&{\xC3\x86gir}", "typography:"}) {
+        qov::qovimage mine;
+        ASSERT_EQ(qov::text::render(lay(text, ours), ours, qov::text::raster_options(), &mine),
+                  status::ok);
+        qov::font4::rendertext_simple_pars pars;
+        pars.textheight = (float)theirs.rendercontrol.lineheight;
+        qov::font4::rendertext_simple_mesh mesh;
+        ASSERT_EQ(
+            qov::font4::rendertext_simple(qov::qovstring(text.c_str()), theirs, pars, &mesh),
+            qov::font4::qovfont4_success);
+        qov::qovimage old;
+        qov::font4::rendertext_rendertoimg(&mesh, &theirs, &old);
+        float xmin = 0, ymin = 0;
+        ASSERT_EQ(qov::font4::rendertext_imagesize(&mesh, nullptr, nullptr, &xmin, &ymin),
+                  qov::font4::rendertext_imagesize_ok);
+        // The old image is cropped to the glyph boxes: its (0, 0) is the layout point (xmin,
+        // ymin), and its baseline lies lineascender below the line top where ours lies base.
+        const int dx = (int)xmin;
+        const int dy =
+            (int)ymin + ours.faces[0].ascender64 / 64 - theirs.rendercontrol.lineascender;
+        for (int y = 0; y < mine.Ny; y++) {
+            for (int x = 0; x < mine.Nx; x++) {
+                const qov::qovpixel p = mine.get_pixel(x, y);
+                const qov::qovpixel q = old.get_pixel(x - dx, y - dy);
+                ASSERT_TRUE(p.a == 0 || p.a == 255) << x << "," << y;
+                ASSERT_EQ(p.a, q.a) << text << ": pixel " << x << "," << y;
+                ink += p.a == 255;
+            }
+        }
+        // Nothing of the old image falls outside ours.
+        long old_ink = 0;
+        for (int y = 0; y < old.Ny; y++)
+            for (int x = 0; x < old.Nx; x++) old_ink += old.get_pixel(x, y).a != 0;
+        long inside = 0;
+        for (int y = 0; y < mine.Ny; y++)
+            for (int x = 0; x < mine.Nx; x++) inside += old.get_pixel(x - dx, y - dy).a != 0;
+        EXPECT_EQ(inside, old_ink) << text;
+    }
+    EXPECT_GT(ink, 500);
+}
+
+// FreeType's anti-aliased rendering of glyph c as the atlas holds it (loaded, and so hinted, at
+// `em` pixels), its outline scaled by `factor` about the pen: what a distance field of that
+// outline scaled up should reproduce. bitmap_left and bitmap_top in *left and *top.
+qov::qovimage freetype_glyph(FT_Face face, unsigned int c, int em, int factor, int* left,
+                             int* top)
+{
+    qov::qovimage img;
+    if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)em) != 0) return img;
+    if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0) return img;
+    FT_Matrix m = {(FT_Fixed)factor << 16, 0, 0, (FT_Fixed)factor << 16};
+    FT_Outline_Transform(&face->glyph->outline, &m);
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return img;
+    const FT_Bitmap& b = face->glyph->bitmap;
+    *left = face->glyph->bitmap_left;
+    *top = face->glyph->bitmap_top;
+    img.resize((int)b.width, (int)b.rows);
+    for (unsigned y = 0; y < b.rows; y++)
+        for (unsigned x = 0; x < b.width; x++)
+            img.set_pixel((int)x, (int)y, 255, 255, 255, b.buffer[y * b.pitch + x]);
+    return img;
+}
+
+TEST(TextRealFonts, SdfScaledUpStaysCloseToFreeTypeAtThatSize)
+{
+    const int em = 24;
+    qov::atlas::build_options o;
+    o.faces[0].path = fonttest::dejavu_sans.c_str();
+    o.px = em;
+    o.mode = qov::atlas::glyph_mode::sdf;
+    o.threads = 1;
+    const std::string chars = "aeRgQ&@%";
+    for (char c : chars) o.codepoints.append((uint32_t)c);
+    std::sort(o.codepoints.data, o.codepoints.data + o.codepoints.length);
+    qov::atlas::atlas a;
+    qov::atlas::build_report report;
+    ASSERT_EQ(qov::atlas::build(o, &a, &report), status::ok);
+
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    ASSERT_EQ(FT_New_Face(lib, fonttest::dejavu_sans.c_str(), 0, &face), 0);
+    for (int factor : {2, 4}) {
+        for (char c : chars) {
+            qov::text::layout_options lo;
+            lo.size_px = (float)(em * factor);
+            const qov::text::layout_result r = lay(std::string(1, c), a, lo);
+            qov::text::raster_options ro;
+            ro.margin = 8;
+            qov::qovimage mine;
+            ASSERT_EQ(qov::text::render(r, a, ro, &mine), status::ok);
+            int left = 0, top = 0;
+            const qov::qovimage ft = freetype_glyph(face, (unsigned char)c, em, factor, &left, &top);
+            ASSERT_GT(ft.Nx, 0);
+            // Pen origin at (margin, margin + base x factor) in our image.
+            const int ox = ro.margin + left;
+            const int oy = ro.margin + (a.faces[0].ascender64 / 64) * factor - top;
+            // Mean difference over the pixels either image inks, and the share of them more
+            // than a quarter of full scale apart (corners, which a distance field rounds).
+            double sum = 0;
+            long n = 0, far = 0;
+            for (int y = -4; y < ft.Ny + 4; y++) {
+                for (int x = -4; x < ft.Nx + 4; x++) {
+                    const int p = mine.get_pixel(ox + x, oy + y).a, q = ft.get_pixel(x, y).a;
+                    if (p == 0 && q == 0) continue;
+                    sum += std::abs(p - q);
+                    far += std::abs(p - q) > 64;
+                    n++;
+                }
+            }
+            ASSERT_GT(n, 50);
+            const double mean = sum / (double)n, far_share = (double)far / (double)n;
+            EXPECT_LT(mean, 14.0) << "'" << c << "' at " << factor << "x";
+            EXPECT_LT(far_share, 0.06) << "'" << c << "' at " << factor << "x";
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+}
+
+TEST(TextRealFonts, KerningOfDejaVuTightensAV)
+{
+    qov::atlas::build_options o;
+    o.faces[0].path = fonttest::dejavu_sans.c_str();
+    o.px = 20;
+    o.threads = 1;
+    for (uint32_t c : {'A', 'V', 'X'}) o.codepoints.append(c);
+    qov::atlas::atlas a;
+    qov::atlas::build_report report;
+    ASSERT_EQ(qov::atlas::build(o, &a, &report), status::ok);
+    qov::text::layout_options plain;
+    plain.kerning = false;
+    const qov::text::layout_result av = lay("AV", a), ax = lay("AX", a);
+    const qov::text::layout_result av0 = lay("AV", a, plain), ax0 = lay("AX", a, plain);
+    ASSERT_EQ(av.glyphs.length, 2);
+    ASSERT_EQ(ax.glyphs.length, 2);
+    EXPECT_LT(av.glyphs[1].x, av0.glyphs[1].x);
+    EXPECT_LT(av.width, av0.width);
+    EXPECT_EQ(ax.glyphs[1].x, ax0.glyphs[1].x);  // DejaVu Sans has no AX pair
+}
+
+}  // namespace
