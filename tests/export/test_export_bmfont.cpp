@@ -69,8 +69,8 @@ TEST(ExportFormat, NamesOnTheCommandLine)
 TEST(BmfontText, SmallAtlasLineByLine)
 {
     fonttest::scratchdir dir;
-    ASSERT_EQ(qov::atlas::export_atlas(small(), export_format::bmfont, dir.file("font.fnt").c_str()),
-              status::ok);
+    const std::string out = dir.file("font.fnt");
+    ASSERT_EQ(qov::atlas::export_atlas(small(), export_format::bmfont, out.c_str()), status::ok);
     EXPECT_EQ(slurp(dir.file("font.fnt")), small_text);
     EXPECT_EQ(listdir(dir.path), (std::vector<std::string>{"font.fnt", "font_0.png"}));
 }
