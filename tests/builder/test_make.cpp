@@ -60,6 +60,7 @@ TEST(Make, UsageErrorsNameTheOptionAndWriteNothing)
         {{f, "-o", "x.atlas", "--max-width", "131072"}, "--max-width"},
         {{f, "-o", "x.atlas", "--mode", "gray"}, "--mode"},
         {{f, "-o", "x.atlas", "--pack", "loose"}, "--pack"},
+        {{f, "-o", "x.atlas", "--format", "svg"}, "--format"},
         {{f, "-o", "x.atlas", "--bold"}, "--bold"},
         {{f, f, "-o", "x.atlas"}, "one regular face"},
     };
@@ -153,6 +154,14 @@ TEST(Make, WritesTheAtlasItBuiltAndSummarisesIt)
     const toolstest::runresult quiet = make({sans(), "--quiet", "-o", out}, dir);
     EXPECT_EQ(quiet.status, 0);
     EXPECT_TRUE(quiet.out.empty() && quiet.err.empty());
+
+    // Another format goes through the exports: a descriptor and its page beside it.
+    fonttest::scratchdir fnt;
+    const toolstest::runresult b =
+        make({sans(), "--charset", "ascii", "--format", "bmfont", "--quiet", "-o", fnt.file("a.fnt")}, fnt);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(toolstest::slurp(fnt.file("a.fnt")).rfind("info face=", 0), 0u);
+    EXPECT_EQ(toolstest::countfiles(fnt.path), 2);
 }
 
 TEST(Make, FaceOfACollectionByIndex)

@@ -8,6 +8,7 @@
 #include "font/atlas/atlas_file.hpp"
 #include "font/builder/builder.hpp"
 #include "font/builder/charset.hpp"
+#include "font/export/export.hpp"
 #include "tools/qovatlas/cli.hpp"
 #include "tools/qovatlas/commands.hpp"
 #include "tools/qovatlas/cmd_make_summary.hpp"
@@ -27,7 +28,7 @@ const char* const help =
     "                     [--size PT | --px N] [--charset LIST] [--ranges LIST]\n"
     "                     [--chars-file F] [--mode mono|aa|sdf] [--spread N] [--padding N]\n"
     "                     [--pack grid|tight] [--max-width N] [--no-kerning]\n"
-    "                     [--quiet] [--json] -o OUT.atlas\n"
+    "                     [--format F] [--quiet] [--json] -o OUT\n"
     "\n"
     "Renders the faces' glyphs of a character set with FreeType and packs them into an atlas.\n"
     "A face of a collection is FILE#INDEX (fonts.ttc#2).\n"
@@ -44,6 +45,7 @@ const char* const help =
     "  --pack P          tight (default) or grid\n"
     "  --max-width N     widest texture, a power of two 64-65536 (default 4096)\n"
     "  --no-kerning      leave kerning pairs out\n"
+    "  --format F        qov (the atlas file, default), bmfont, bmfont-xml, bmfont-bin or json\n"
     "  --quiet           no summary;  --json  the summary as JSON\n"
     "\n"
     "exit status: 0 done, 1 failed (nothing written), 2 bad usage\n";
@@ -54,6 +56,7 @@ struct make_command
     atlas::build_options build;
     std::string face_paths[4];
     const char* output = nullptr;
+    atlas::export_format format = atlas::export_format::qov;
     bool quiet = false;
     bool json = false;
     bool any_charset = false;
@@ -174,6 +177,11 @@ int take_option(scanner* s, make_command* m)
         else return bad_value("--pack", v, "grid or tight");
         return exit_done;
     }
+    if (s->option("--format", &v, &missing)) {
+        if (missing || !atlas::parse_export_format(v, &m->format))
+            return bad_value("--format", missing ? "" : v, atlas::export_format_list());
+        return exit_done;
+    }
     if (s->option("-o", &v, &missing) || s->option("--output", &v, &missing)) {
         if (missing || *v == 0) return usage_error(sub, "-o needs an output file");
         m->output = v;
@@ -210,7 +218,7 @@ int read_command(int argc, char** argv, make_command* m, bool* help_asked)
             return bad_value("REGULAR", regular, "a font file, FILE#INDEX for a collection");
     }
     if (regular == nullptr) return usage_error(sub, "a regular face is required");
-    if (m->output == nullptr) return usage_error(sub, "-o OUT.atlas is required");
+    if (m->output == nullptr) return usage_error(sub, "-o OUT is required");
     if (size_given && m->build.px > 0) return usage_error(sub, "--size and --px exclude each other");
     for (int t = 0; t < 4; t++)
         if (!m->face_paths[t].empty()) m->build.faces[t].path = m->face_paths[t].c_str();
@@ -244,7 +252,8 @@ int run_make(int argc, char** argv)
         return failure(sub, "a font face cannot be read (%s%s); nothing written",
                        m.face_paths[0].c_str(), m.face_paths[1].empty() ? "" : " or another");
     if (s != atlas::status::ok) return failure(sub, "%s; nothing written", atlas::to_string(s));
-    s = atlas::save(m.output, result);
+    s = m.format == atlas::export_format::qov ? atlas::save(m.output, result)
+                                              : atlas::export_atlas(result, m.format, m.output);
     if (s != atlas::status::ok)
         return failure(sub, "%s: %s; nothing written", m.output, atlas::to_string(s));
     const double seconds =

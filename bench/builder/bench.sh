@@ -1,0 +1,47 @@
+#!/bin/sh
+# qovatlas make against its yardsticks, timed side by side (run from the project root after a
+# build in build/; scripts/bench.sh builder calls it):
+#   make_aa_vs_stb      DejaVu Sans x4, classic, aa, tight, size 15 against stb_truetype +
+#                       stb_rect_pack packing the same ranges (goal: ratio <= 0.8)
+#   make_sdf_vs_floor   the same in sdf, spread 8, against FreeType's sdf renderer alone on one
+#                       thread (goal: ratio <= 0.7)
+#   kerning_share       make against make --no-kerning: what kerning adds
+# then the tight texture of the aa atlas: size, area against the peer's, occupancy (goal >= 80 %).
+set -eu
+BIN_DIR=${BIN_DIR:-build/bin}
+SHARED_BENCH=${SHARED_BENCH:-../shared/bench}
+FONT_DIR=${FONT_DIR:-/usr/share/fonts/truetype/dejavu}
+RUNS=${RUNS:-5}
+SDF_RUNS=${SDF_RUNS:-3}
+OUT=${OUT:-/tmp/bench-out}
+mkdir -p "$OUT"
+
+N=$FONT_DIR/DejaVuSans.ttf
+B=$FONT_DIR/DejaVuSans-Bold.ttf
+I=$FONT_DIR/DejaVuSans-Oblique.ttf
+BI=$FONT_DIR/DejaVuSans-BoldOblique.ttf
+MAKE="$BIN_DIR/qovatlas make $N --bold $B --italic $I --bold-italic $BI --size 15 --charset classic --pack tight --quiet"
+
+pair() { # NAME RUNS PEERCMD PROJECTCMD...
+    name=$1; n=$2; peer=$3; shift 3
+    echo "$name: $(python3 "$SHARED_BENCH/pairbench.py" -n "$n" --warmup 1 --peer "$peer" -- "$@" 2>&1 | tail -1)"
+}
+
+# shellcheck disable=SC2086
+pair make_aa_vs_stb "$RUNS" "$SHARED_BENCH/bin/stb_atlas $N $B $I $BI 15 $OUT/stb.png" \
+    $MAKE --mode aa -o "$OUT/make_aa.atlas"
+# shellcheck disable=SC2086
+pair make_sdf_vs_floor "$SDF_RUNS" "$SHARED_BENCH/bin/floor_sdf $N $B $I $BI 15 8" \
+    $MAKE --mode sdf --spread 8 -o "$OUT/make_sdf.atlas"
+# shellcheck disable=SC2086
+pair kerning_share "$RUNS" "$MAKE --mode aa --no-kerning -o $OUT/make_nokern.atlas" \
+    $MAKE --mode aa -o "$OUT/make_aa.atlas"
+
+# shellcheck disable=SC2086
+$BIN_DIR/qovatlas make "$N" --bold "$B" --italic "$I" --bold-italic "$BI" --size 15 \
+    --charset classic --mode aa --pack tight --json -o "$OUT/make_aa.atlas" |
+    python3 -c 'import json, sys
+s = json.load(sys.stdin)
+w, h = s["texture"]["width"], s["texture"]["height"]
+print("make_aa_texture: %d x %d = %d px (peer 1024 x 799 = 818176 px, ratio %.2f) occupancy=%.1f %% glyphs=%d kerning_pairs=%d"
+      % (w, h, w * h, w * h / 818176.0, 100 * s["occupancy"], s["glyphs"], s["kerning_pairs"]))'
