@@ -19,3 +19,13 @@ if [ -x "$bin/qov_testrendertextfile" ]; then
     "$bin/qov_testrendertextfile" samples/sample.txt "$out/dejavusans15.atlas" "$out/sample.png"
     echo "text:    $out/sample.png (samples/sample.txt rendered with the atlas)"
 fi
+
+# The same text anti-aliased: an aa atlas of the four faces made by qovatlas, laid out with
+# kerning and composited by qovatlas render.
+if [ -x "$bin/qovatlas" ]; then
+    "$bin/qovatlas" make "$fonts/DejaVuSans.ttf" --bold "$fonts/DejaVuSans-Bold.ttf" \
+        --italic "$fonts/DejaVuSans-Oblique.ttf" --bold-italic "$fonts/DejaVuSans-BoldOblique.ttf" \
+        --size 15 --mode aa --quiet -o "$out/dejavusans15_aa.atlas"
+    "$bin/qovatlas" render "$out/dejavusans15_aa.atlas" samples/sample.txt -o "$out/sample_aa.png"
+    echo "text aa: $out/sample_aa.png (samples/sample.txt, anti-aliased, with kerning)"
+fi

@@ -14,12 +14,20 @@ png_layout smallest_png_layout(const qovimage& image)
 {
     const long n = (long)image.Nx * image.Ny;
     const unsigned char* p = image.data;
-    bool grey = true, opaque = true;
-    for (long i = 0; i < n && (grey || opaque); i++, p += 4) {
-        grey = grey && p[0] == p[1] && p[1] == p[2];
-        opaque = opaque && p[3] == 255;
+    // Branch-free over blocks so that the compiler vectorises; stops once neither can hold.
+    unsigned colour = 0, alpha = 255;
+    const long block = 4096;
+    for (long i = 0; i < n && (colour == 0 || alpha == 255); i += block) {
+        const long end = i + block < n ? i + block : n;
+        for (long k = i; k < end; k++) {
+            const unsigned char* q = p + 4 * k;
+            colour |= (unsigned)(q[0] ^ q[1]) | (unsigned)(q[1] ^ q[2]);
+            alpha &= q[3];
+        }
     }
-    return grey ? png_layout::grey_alpha : opaque ? png_layout::rgb : png_layout::rgba;
+    return colour == 0 ? png_layout::grey_alpha
+           : alpha == 255 ? png_layout::rgb
+                          : png_layout::rgba;
 }
 
 // Packs RGBA pixels to the layout's channels front to back: each write lands at or before the
