@@ -34,25 +34,26 @@ struct context
     line_rules rules;
 };
 
+// Whole pixels of a 26.6 value, half away from zero.
+int32_t whole(int32_t v64) { return v64 >= 0 ? (v64 + 32) / 64 : -((-v64 + 32) / 64); }
+
+// The face's record, else (an atlas without one) its first range's metrics, else the atlas's
+// spacing controls; a face the atlas lacks takes regular's.
 face_facts facts_of(const atlas::atlas& a, int32_t typeface)
 {
-    face_facts f;
-    f.base = a.base.rendercontrol.lineascender;
-    f.line_height = a.base.rendercontrol.lineheight;
-    const atlas::face_info* regular = nullptr;
-    for (long i = 0; i < a.faces.length; i++) {
-        const atlas::face_info& fi = a.faces[i];
-        if (fi.typeface == font4::typefacetype_normal && regular == nullptr) regular = &fi;
-        if (fi.typeface == typeface) {
-            regular = &fi;
-            break;
+    for (int32_t t : {typeface, (int32_t)font4::typefacetype_normal}) {
+        for (long i = 0; i < a.faces.length; i++) {
+            const atlas::face_info& fi = a.faces[i];
+            if (fi.typeface == t && fi.lineheight64 != 0)
+                return face_facts{whole(fi.ascender64), whole(fi.lineheight64)};
+        }
+        for (long r = 0; r < a.base.ranges.length; r++) {
+            const font4::facemetrics& fm = a.base.ranges[r].fmetrics;
+            if (a.base.ranges[r].typefacetype == t && fm.height != 0)
+                return face_facts{fm.ascender, fm.height};
         }
     }
-    if (regular != nullptr) {
-        f.base = regular->ascender64 / 64;
-        f.line_height = regular->lineheight64 / 64;
-    }
-    return f;
+    return face_facts{a.base.rendercontrol.lineascender, a.base.rendercontrol.lineheight};
 }
 
 // The face and record that draw c: the chosen face if it has c, else regular; false if neither.
@@ -90,7 +91,8 @@ void fill_glyph(const context& cx, uint32_t c, item* it)
             face = cx.face;
         }
     }
-    if (m != nullptr && it->slot >= 0) {
+    if (m == nullptr || m->width <= 0 || m->height <= 0) it->slot = -1;  // nothing to draw
+    if (it->slot >= 0) {
         it->xoffset = m->xbearing - a.padding;
         it->yoffset = cx.facts[face].base - m->ybearing - a.padding;
     }
