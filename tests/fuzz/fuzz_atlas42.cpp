@@ -1,6 +1,7 @@
 // The atlas loader that reads both 4.1 and 4.2 files, on a stream over the bytes. Checked beyond
-// memory safety: a failed load leaves the caller's atlas alone; a loaded atlas passes validation,
-// saves, loads again and saves to the same bytes.
+// memory safety: a failed load leaves the caller's atlas alone; a loaded atlas passes validation;
+// a loaded 4.2 atlas saves, loads again and saves to the same bytes. (A 4.1 file carries no em
+// size, which the 4.2 writer needs, so it is not written back.)
 
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     if (atl::validate(a) != atl::status::ok) qov::fuzz::fail("loaded atlas fails validation");
+    if (a.version != 42) return 0;
     qov::fuzz::check_resave(
         a, [](FILE* g, const atl::atlas& x) { return atl::save(g, x) == atl::status::ok; },
         [](FILE* g, atl::atlas* x) { return atl::load(g, x) == atl::status::ok; }, true);

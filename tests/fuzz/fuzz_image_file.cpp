@@ -28,11 +28,26 @@ void check_record(const qovcimglib4_image* img)
     (void)sink;
 }
 
+// The BMP reader gives a truncated file its declared size, the missing rows transparent: a
+// hundred bytes may declare a few hundred megabytes, legally. Such inputs cost a second each and
+// teach the fuzzer nothing the small ones do not, so they are skipped.
+bool declares_huge_bmp(const uint8_t* data, size_t size)
+{
+    if (size < 26 || data[0] != 'B' || data[1] != 'M') return false;
+    auto le32 = [&](size_t at) {
+        return (int32_t)((uint32_t)data[at] | (uint32_t)data[at + 1] << 8 |
+                         (uint32_t)data[at + 2] << 16 | (uint32_t)data[at + 3] << 24);
+    };
+    const int64_t w = le32(18), h = le32(22);
+    return (w < 0 ? -w : w) * (h < 0 ? -h : h) > ((int64_t)1 << 22);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     qov::fuzz::quiet_stdout();
+    if (declares_huge_bmp(data, size)) return 0;
     const char* path = qov::fuzz::write_scratch_file(data, size);
     if (path == nullptr) return 0;
     qovcimglib4_image* img = nullptr;

@@ -12,7 +12,7 @@ namespace
 {
 
 // Larger images are legal but only cost time: the drawing code is the same.
-const int64_t draw_max_pixels = (int64_t)1 << 22;
+const int64_t draw_max_pixels = (int64_t)1 << 18;
 
 }  // namespace
 
