@@ -227,6 +227,21 @@ int read_command(int argc, char** argv, make_command* m, bool* help_asked)
     return exit_done;
 }
 
+// Names the face that cannot be read: the first whose file does not open, else all of them.
+int face_failure(const make_command& m)
+{
+    std::string all;
+    for (const std::string& path : m.face_paths) {
+        if (path.empty()) continue;
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (f == nullptr) return failure(sub, "%s: cannot open the file; nothing written", path.c_str());
+        std::fclose(f);
+        all += (all.empty() ? "" : ", ") + path;
+    }
+    return failure(sub, "%s: %s (or the face index is too large); nothing written", all.c_str(),
+                   atlas::to_string(atlas::status::face_unreadable));
+}
+
 }  // namespace
 
 int run_make(int argc, char** argv)
@@ -248,9 +263,7 @@ int run_make(int argc, char** argv)
     atlas::build_report report;
     atlas::status s = atlas::build(m.build, &result, &report);
     progress.finish();
-    if (s == atlas::status::face_unreadable)
-        return failure(sub, "a font face cannot be read (%s%s); nothing written",
-                       m.face_paths[0].c_str(), m.face_paths[1].empty() ? "" : " or another");
+    if (s == atlas::status::face_unreadable) return face_failure(m);
     if (s != atlas::status::ok) return failure(sub, "%s; nothing written", atlas::to_string(s));
     s = m.format == atlas::export_format::qov ? atlas::save(m.output, result)
                                               : atlas::export_atlas(result, m.format, m.output);
