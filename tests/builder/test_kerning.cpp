@@ -108,6 +108,18 @@ atlas::atlas build_with(atlas::build_options o, const char* charset)
     return a;
 }
 
+// Every pair whose left is one of a few letters that kern, right over Latin-1, as HarfBuzz
+// shapes it: pairs that must be there, and none that must not.
+void check_left_letters(const pair_map& pairs, const hb_direct& hb)
+{
+    for (uint32_t l : {0x41u, 0x46u, 0x4Cu, 0x54u, 0x56u, 0x57u, 0x59u, 0x66u, 0x72u, 0xC0u, 0xDDu})
+        for (uint32_t r = 0x20; r <= 0xFF; r++) {
+            if (r >= 0x7F && r < 0xA0) continue;
+            const auto it = pairs.find({l, r});
+            EXPECT_EQ(it == pairs.end() ? 0 : it->second, hb.kerning(l, r)) << l << " " << r;
+        }
+}
+
 TEST(Kerning, GposPairsEqualHarfBuzzShapingThePair)
 {
     // DejaVu Sans has a kern table as well; its GPOS kern feature wins, as in HarfBuzz.
@@ -136,15 +148,29 @@ TEST(Kerning, GposPairsEqualHarfBuzzShapingThePair)
                 ASSERT_NE(it, pairs.end()) << p;
                 EXPECT_EQ(it->second, want) << p;
             }
-            for (uint32_t l : {0x41u, 0x46u, 0x4Cu, 0x54u, 0x56u, 0x57u, 0x59u, 0x66u, 0x72u, 0xC0u, 0xDDu})
-                for (uint32_t r = 0x20; r <= 0xFF; r++) {
-                    if (r >= 0x7F && r < 0xA0) continue;
-                    const int32_t want = hb.kerning(l, r);
-                    const auto it = pairs.find({l, r});
-                    EXPECT_EQ(it == pairs.end() ? 0 : it->second, want) << l << " " << r;
-                }
+            check_left_letters(pairs, hb);
         }
     }
+}
+
+TEST(Kerning, GposOnlyFaceEqualsHarfBuzz)
+{
+    // Face 0 of this collection kerns through GPOS and has no kern table at all.
+    const std::string path = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    ASSERT_FALSE(has_table(path.c_str(), "kern"));
+    atlas::build_options o;
+    o.faces[0].path = path.c_str();
+    const atlas::atlas a = build_with(std::move(o), "latin1");
+    EXPECT_GT(a.kerning.length, 100);
+    const hb_direct hb(path.c_str(), a.em64);
+    const pair_map pairs = pairs_of(a, 0);
+    for (const char* p : {"AV", "To", "LT"}) {
+        const auto it = pairs.find({(unsigned char)p[0], (unsigned char)p[1]});
+        EXPECT_EQ(it == pairs.end() ? 0 : it->second,
+                  hb.kerning((unsigned char)p[0], (unsigned char)p[1]))
+            << p;
+    }
+    check_left_letters(pairs, hb);
 }
 
 // DejaVu Sans with its GPOS table hidden (the tag renamed in the table directory): a face with
