@@ -91,7 +91,7 @@ TEST(Make, FailuresSayNothingWasWrittenAndWriteNothing)
         {f, "--bold", "/nonexistent.ttf", "-o", out},
         {f, "--ranges", "U+E000-U+E0FF", "-o", out},  // nothing the face maps
         {f, "--chars-file", "/nonexistent/text.txt", "-o", out},
-        {f, "--size", "1000", "--max-width", "64", "-o", out},  // wider than the texture
+        {f, "--ranges", "U+0041-U+0042", "--size", "1000", "--max-width", "64", "-o", out},  // too wide
         {f, "--charset", "ascii", "-o", dir.file("no/such/folder/x.atlas")},
     };
     for (const args& a : cases) {
