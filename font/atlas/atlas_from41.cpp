@@ -79,7 +79,8 @@ status rects_from_grid(const font4::qovfontatlas& b, qovarray<rect>* rects)
     // Walked backwards, so that where two entries claim a slot the first one is left standing.
     for (long i = b.ranges.size() - 1; i >= 0; i--) {
         const font4::qovfontatlas_glyphrange& r = b.ranges[i];
-        const long entries = r.slots.size() < r.gmetrics.size() ? r.slots.size() : r.gmetrics.size();
+        const long entries =
+            r.slots.size() < r.gmetrics.size() ? r.slots.size() : r.gmetrics.size();
         for (long j = entries - 1; j >= 0; j--) {
             const int32_t slot = r.slots[j];
             const font4::qovglyphmetrics& g = r.gmetrics[j];

@@ -84,16 +84,19 @@ inline atlas::atlas small42()
     b.ranges.append(empty);
     b.texture.resize(12, 9);
     for (int y = 0; y < 9; y++)
-        for (int x = 0; x < 12; x++) b.texture.set_pixel(x, y, 255, 255, 255, (x * 37 + y * 11) % 256);
+        for (int x = 0; x < 12; x++)
+            b.texture.set_pixel(x, y, 255, 255, 255, (x * 37 + y * 11) % 256);
     a.mode = atlas::glyph_mode::sdf;
     a.pack = atlas::pack_mode::tight;
     a.spread = 4;
     a.padding = 1;
     a.em64 = 533;
-    a.faces = array<atlas::face_info>({face(1, "DejaVu Sans", "Bold", 448, -128, 576),
-                                       face(3, "D\xC3\xA9j\xC3\xA0Vu", "Bold Oblique", 450, -130, 580)});
+    a.faces = array<atlas::face_info>(
+        {face(1, "DejaVu Sans", "Bold", 448, -128, 576),
+         face(3, "D\xC3\xA9j\xC3\xA0Vu", "Bold Oblique", 450, -130, 580)});
     a.rects = array<atlas::rect>({{0, 0, 4, 5}, {4, 0, 3, 4}, {7, 0, 5, 9}, {0, 5, 4, 4}});
-    a.kerning = array<atlas::kern_pair>({{1, 'A', 'V', -64}, {1, 'A', 'W', -48}, {3, 'A', 'V', 70}});
+    a.kerning =
+        array<atlas::kern_pair>({{1, 'A', 'V', -64}, {1, 'A', 'W', -48}, {3, 'A', 'V', 70}});
     return a;
 }
 

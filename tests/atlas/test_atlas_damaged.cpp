@@ -142,7 +142,9 @@ auto kern = [](int i, size_t field) {
     return [=](const L::places& p) { return p.kerns + L::kern_record_size * i + field; };
 };
 auto face = [](int i, size_t field) {
-    return [=](const L::places& p) { return p.block + L::block_faces + L::face_record_size * i + field; };
+    return [=](const L::places& p) {
+        return p.block + L::block_faces + L::face_record_size * i + field;
+    };
 };
 auto block = [](size_t field) { return [=](const L::places& p) { return p.block + field; }; };
 
@@ -158,7 +160,8 @@ TEST(atlas_damaged, BadCountsAreCorrupt)
         {"R huge", at(L::range_count), 8, huge, status::corrupt},
         {"R largest", at(L::range_count), 8, INT64_MAX, status::corrupt},
         {"S one more", at(L::first_range + L::range_slot_count), 4, 1, status::corrupt, true},
-        {"range end before its start", at(L::first_range + L::range_charindmax), 4, 60, status::corrupt},
+        {"range end before its start", at(L::first_range + L::range_charindmax), 4, 60,
+         status::corrupt},
         {"F negative", f_count, 4, -1, status::corrupt},
         {"F five", f_count, 4, 5, status::corrupt},
         {"F one more", f_count, 4, 1, status::corrupt, true},
@@ -223,8 +226,8 @@ TEST(atlas_damaged, ValuesOutsideTheirRangeAreCorrupt)
         {"kerning typeface 4", kern(2, L::kern_typeface), 4, 4, status::corrupt},
         {"kerning left 2^31 sorts as unsigned", kern(1, L::kern_left), 4, INT32_MIN, status::ok},
         {"PNG signature", [](const L::places& p) { return p.png + 1; }, 1, 'Q', status::corrupt},
-        {"PNG header checksum", [](const L::places& p) { return p.png + 29; }, 1, 1, status::corrupt,
-         true},
+        {"PNG header checksum", [](const L::places& p) { return p.png + 29; }, 1, 1,
+         status::corrupt, true},
     });
 }
 

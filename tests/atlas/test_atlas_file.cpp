@@ -67,7 +67,8 @@ TEST(atlas_file, TextureIsStoredAsAlphaOnlyGreyPng)
     ASSERT_TRUE(png_image_finish_read(&img, nullptr, grey.data(), 0, nullptr));
     ASSERT_EQ((int)img.width, a.base.texture.Nx);
     ASSERT_EQ((int)img.height, a.base.texture.Ny);
-    for (size_t i = 0; i < grey.size(); i++) EXPECT_EQ(grey[i], a.base.texture.data[4 * i + 3]) << i;
+    for (size_t i = 0; i < grey.size(); i++)
+        EXPECT_EQ(grey[i], a.base.texture.data[4 * i + 3]) << i;
 }
 
 TEST(atlas_file, MakerFileLoadsWithItsCellsAsRectangles)
@@ -157,7 +158,8 @@ TEST(atlas_file, SaveRefusesWhatLoadWouldReject)
         status expected;
     };
     const refusal cases[] = {
-        {"coloured pixel", [](atlas::atlas* a) { a->base.texture.set_pixel(3, 2, 254, 255, 255, 9); },
+        {"coloured pixel",
+         [](atlas::atlas* a) { a->base.texture.set_pixel(3, 2, 254, 255, 255, 9); },
          status::bad_argument},
         {"em64 0", [](atlas::atlas* a) { a->em64 = 0; }, status::bad_argument},
         {"em64 0 in a 4.1 atlas",
