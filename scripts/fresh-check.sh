@@ -43,9 +43,14 @@ debs="$cache/debs"
 # Kills whatever still runs inside the folder given as its root, then unmounts everything under
 # it, deepest first. Leaves mounts it could not remove; remove_tree checks for them.
 release_tree() {
-    for p in /proc/[0-9]*; do
-        r=$(readlink "$p/root" 2>/dev/null) || continue
-        case "$r/" in "$1"/*) kill -KILL "${p#/proc/}" 2>/dev/null || true ;; esac
+    # Again until none is left: a parent may start a child between the listing and its kill.
+    for round in 1 2 3 4 5 6 7 8 9 10; do
+        pids=$(find /proc -mindepth 2 -maxdepth 2 -name root \( -lname "$1" -o -lname "$1/*" \) \
+            2>/dev/null | cut -d/ -f3)
+        [ -n "$pids" ] || break
+        # shellcheck disable=SC2086
+        kill -KILL $pids 2>/dev/null || true
+        sleep "$((round > 1))"
     done
     for m in $(mounts_under "$1"); do
         umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true
@@ -219,9 +224,12 @@ run_in_root() {
     done
     t0=$(date +%s)
     say "running: $line"
-    rc=0
+    # In the background: the shell runs a trap only once the command it waits on ends, and
+    # wait returns at once on a signal.
     timeout -k 30 "$limit" chroot "$trial" /usr/bin/env -i "$@" /bin/sh -c "cd /root/qov && $line" \
-        < /dev/null > "$logs/$name.log" 2>&1 || rc=$?
+        < /dev/null > "$logs/$name.log" 2>&1 9>&- &
+    rc=0
+    wait $! || rc=$?
     took=$(( $(date +%s) - t0 ))
     if [ "$rc" -eq 0 ]; then
         say "passed in $took s: $line"
