@@ -35,24 +35,26 @@ const qovfontatlas& text_atlas()
     return *atlas;
 }
 
-// Decoding, encoding and decoding again must give the first decoding back, bar the values the
-// encoder skips (above U+10FFFF).
+// Decoding, encoding and decoding again must give the first decoding back up to its first
+// element 0, where the encoder stops (an overlong C0 80 decodes to an inner 0), bar the values
+// the encoder skips (above U+10FFFF).
 void check_decoding(const qov::qovstring& text)
 {
     qov::qovarray<unsigned int> first;
-    if (qov::string_to_uccodepoints(text, first) == 0 && first.size() == 0) return;
+    qov::string_to_uccodepoints(text, first);
     qov::qovstring encoded;
     qov::uccodepoints_to_string(first, encoded);
     qov::qovarray<unsigned int> second;
     qov::string_to_uccodepoints(encoded, second);
     long j = 0;
-    for (long i = 0; i < first.size(); i++) {
+    for (long i = 0; i < first.size() && first[i] != 0; i++) {
         if (first[i] > 0x10FFFF) continue;
         if (j >= second.size() || second[j] != first[i])
             qov::fuzz::fail("code points change after one re-encoding");
         j++;
     }
-    if (j != second.size()) qov::fuzz::fail("re-encoding adds code points");
+    if (j != second.size() - 1 || second[j] != 0)
+        qov::fuzz::fail("re-encoding adds code points");
 }
 
 qov::font4::rendertext_simple_pars options_from(uint8_t b, const qovfontatlas& atlas)
