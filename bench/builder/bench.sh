@@ -20,11 +20,13 @@ N=$FONT_DIR/DejaVuSans.ttf
 B=$FONT_DIR/DejaVuSans-Bold.ttf
 I=$FONT_DIR/DejaVuSans-Oblique.ttf
 BI=$FONT_DIR/DejaVuSans-BoldOblique.ttf
-MAKE="$BIN_DIR/qovatlas make $N --bold $B --italic $I --bold-italic $BI --size 15 --charset classic --pack tight --quiet"
+MAKE="$BIN_DIR/qovatlas make $N --bold $B --italic $I --bold-italic $BI --size 15"
+MAKE="$MAKE --charset classic --pack tight --quiet"
 
 pair() { # NAME RUNS PEERCMD PROJECTCMD...
     name=$1; n=$2; peer=$3; shift 3
-    echo "$name: $(python3 "$SHARED_BENCH/pairbench.py" -n "$n" --warmup 1 --peer "$peer" -- "$@" 2>&1 | tail -1)"
+    result=$(python3 "$SHARED_BENCH/pairbench.py" -n "$n" --warmup 1 --peer "$peer" -- "$@" 2>&1)
+    echo "$name: $(echo "$result" | tail -1)"
 }
 
 # shellcheck disable=SC2086
@@ -43,5 +45,7 @@ $BIN_DIR/qovatlas make "$N" --bold "$B" --italic "$I" --bold-italic "$BI" --size
     python3 -c 'import json, sys
 s = json.load(sys.stdin)
 w, h = s["texture"]["width"], s["texture"]["height"]
-print("make_aa_texture: %d x %d = %d px (peer 1024 x 799 = 818176 px, ratio %.2f) occupancy=%.1f %% glyphs=%d kerning_pairs=%d"
-      % (w, h, w * h, w * h / 818176.0, 100 * s["occupancy"], s["glyphs"], s["kerning_pairs"]))'
+print("make_aa_texture: %d x %d = %d px (peer 1024 x 799 = 818176 px, ratio %.2f)"
+      % (w, h, w * h, w * h / 818176.0))
+print("make_aa_occupancy: %.1f %% glyphs=%d kerning_pairs=%d"
+      % (100 * s["occupancy"], s["glyphs"], s["kerning_pairs"]))'

@@ -159,7 +159,8 @@ status fill_records(const build_options& o, const ft_faces& faces, const glyph_m
     base.charheight = o.px > 0 ? o.px : o.size_pt;
     base.Nglyphs = base.Nfilled = (int32_t)n;
     base.Ncols = o.pack == pack_mode::grid ? layout.columns : 0;
-    base.Nrows = o.pack == pack_mode::grid ? (int32_t)((n + layout.columns - 1) / layout.columns) : 0;
+    base.Nrows =
+        o.pack == pack_mode::grid ? (int32_t)((n + layout.columns - 1) / layout.columns) : 0;
     base.TNx = layout.cell_w;
     base.TNy = layout.cell_h;
     status s = fill_texture(images, n, a->rects, a->padding, layout, &base.texture);

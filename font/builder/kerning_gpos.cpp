@@ -179,7 +179,8 @@ void candidates_by_left(hb_face_t* face, hb_set_t* lookups, const std::vector<ke
 {
     out->assign(chars.size(), {});
     std::vector<unsigned> lookup_list;
-    for (hb_codepoint_t l = HB_SET_VALUE_INVALID; hb_set_next(lookups, &l);) lookup_list.push_back(l);
+    for (hb_codepoint_t l = HB_SET_VALUE_INVALID; hb_set_next(lookups, &l);)
+        lookup_list.push_back(l);
     std::vector<bool> wanted(hb_face_get_glyph_count(face), false);
     for (const kerned_char& c : chars)
         if (c.glyph < wanted.size()) wanted[c.glyph] = true;
@@ -210,7 +211,9 @@ void candidates_by_left(hb_face_t* face, hb_set_t* lookups, const std::vector<ke
             for (auto b = range.first; b != range.second; ++b) (*out)[i].push_back(*b);
         }
         std::sort((*out)[i].begin(), (*out)[i].end(),
-                  [](const kerned_char* x, const kerned_char* y) { return x->codepoint < y->codepoint; });
+                  [](const kerned_char* x, const kerned_char* y) {
+                      return x->codepoint < y->codepoint;
+                  });
     }
 }
 

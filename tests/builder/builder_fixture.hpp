@@ -20,11 +20,32 @@ inline std::string dejavu(const char* file)
     return std::string("/usr/share/fonts/truetype/dejavu/") + file;
 }
 
-inline const std::string& sans() { static const std::string p = dejavu("DejaVuSans.ttf"); return p; }
-inline const std::string& sans_bold() { static const std::string p = dejavu("DejaVuSans-Bold.ttf"); return p; }
-inline const std::string& sans_oblique() { static const std::string p = dejavu("DejaVuSans-Oblique.ttf"); return p; }
-inline const std::string& sans_bold_oblique() { static const std::string p = dejavu("DejaVuSans-BoldOblique.ttf"); return p; }
-inline const std::string& serif() { static const std::string p = dejavu("DejaVuSerif.ttf"); return p; }
+// Paths live as long as the test program: options borrow them.
+inline const std::string& sans()
+{
+    static const std::string p = dejavu("DejaVuSans.ttf");
+    return p;
+}
+inline const std::string& sans_bold()
+{
+    static const std::string p = dejavu("DejaVuSans-Bold.ttf");
+    return p;
+}
+inline const std::string& sans_oblique()
+{
+    static const std::string p = dejavu("DejaVuSans-Oblique.ttf");
+    return p;
+}
+inline const std::string& sans_bold_oblique()
+{
+    static const std::string p = dejavu("DejaVuSans-BoldOblique.ttf");
+    return p;
+}
+inline const std::string& serif()
+{
+    static const std::string p = dejavu("DejaVuSerif.ttf");
+    return p;
+}
 
 // Options for the four DejaVu Sans faces and a named set.
 inline atlas::build_options four_faces(const char* charset)

@@ -63,7 +63,10 @@ class hb_direct
         hb_face_destroy(face);
         hb_blob_destroy(blob);
     }
-    int32_t kerning(uint32_t a, uint32_t b) const { return pen_at_b(a, b, true) - pen_at_b(a, b, false); }
+    int32_t kerning(uint32_t a, uint32_t b) const
+    {
+        return pen_at_b(a, b, true) - pen_at_b(a, b, false);
+    }
 
   private:
     int32_t pen_at_b(uint32_t a, uint32_t b, bool kern) const
@@ -181,7 +184,8 @@ std::string kern_table_only_font()
     std::vector<unsigned char> bytes;
     unsigned char buf[65536];
     size_t got;
-    while (in && (got = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.insert(bytes.end(), buf, buf + got);
+    while (in && (got = std::fread(buf, 1, sizeof buf, in)) > 0)
+        bytes.insert(bytes.end(), buf, buf + got);
     if (in) std::fclose(in);
     const int tables = bytes.size() > 12 ? bytes[4] << 8 | bytes[5] : 0;
     for (int i = 0; i < tables; i++) {
@@ -222,7 +226,8 @@ TEST(Kerning, KernTablePairsEqualFreeTypesKerning)
             }
         EXPECT_GT(want.size(), 100u);
         EXPECT_TRUE(pairs == want) << pairs.size() << " pairs, FreeType has " << want.size();
-        for (const char* p : {"AV", "To", "LT"}) EXPECT_TRUE(pairs.count({(unsigned char)p[0], (unsigned char)p[1]})) << p;
+        for (const char* p : {"AV", "To", "LT"})
+            EXPECT_TRUE(pairs.count({(unsigned char)p[0], (unsigned char)p[1]})) << p;
     }
     std::remove(path.c_str());
 }

@@ -91,7 +91,8 @@ TEST(Make, FailuresSayNothingWasWrittenAndWriteNothing)
         {f, "--bold", "/nonexistent.ttf", "-o", out},
         {f, "--ranges", "U+E000-U+E0FF", "-o", out},  // nothing the face maps
         {f, "--chars-file", "/nonexistent/text.txt", "-o", out},
-        {f, "--ranges", "U+0041-U+0042", "--size", "1000", "--max-width", "64", "-o", out},  // too wide
+        // Glyphs wider than the widest texture allowed.
+        {f, "--ranges", "U+0041-U+0042", "--size", "1000", "--max-width", "64", "-o", out},
         {f, "--charset", "ascii", "-o", dir.file("no/such/folder/x.atlas")},
     };
     for (const args& a : cases) {
@@ -158,7 +159,9 @@ TEST(Make, WritesTheAtlasItBuiltAndSummarisesIt)
     // Another format goes through the exports: a descriptor and its page beside it.
     fonttest::scratchdir fnt;
     const toolstest::runresult b =
-        make({sans(), "--charset", "ascii", "--format", "bmfont", "--quiet", "-o", fnt.file("a.fnt")}, fnt);
+        make({sans(), "--charset", "ascii", "--format", "bmfont", "--quiet", "-o",
+              fnt.file("a.fnt")},
+             fnt);
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(toolstest::slurp(fnt.file("a.fnt")).rfind("info face=", 0), 0u);
     EXPECT_EQ(toolstest::countfiles(fnt.path), 2);

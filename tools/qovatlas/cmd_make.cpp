@@ -90,7 +90,8 @@ int add_charsets(const char* list, qovarray<uint32_t>* set)
     size_t start = 0;
     for (;;) {
         const size_t comma = all.find(',', start);
-        const std::string name = all.substr(start, comma == std::string::npos ? comma : comma - start);
+        const size_t length = comma == std::string::npos ? comma : comma - start;
+        const std::string name = all.substr(start, length);
         if (!atlas::charset_add_named(name.c_str(), set))
             return usage_error(sub,
                                "--charset: unknown set '%s' (ascii, latin1, latin, greek, "
@@ -219,7 +220,8 @@ int read_command(int argc, char** argv, make_command* m, bool* help_asked)
     }
     if (regular == nullptr) return usage_error(sub, "a regular face is required");
     if (m->output == nullptr) return usage_error(sub, "-o OUT is required");
-    if (size_given && m->build.px > 0) return usage_error(sub, "--size and --px exclude each other");
+    if (size_given && m->build.px > 0)
+        return usage_error(sub, "--size and --px exclude each other");
     for (int t = 0; t < 4; t++)
         if (!m->face_paths[t].empty()) m->build.faces[t].path = m->face_paths[t].c_str();
     if (!m->any_charset) atlas::charset_add_named("classic", &m->build.codepoints);
@@ -234,7 +236,8 @@ int face_failure(const make_command& m)
     for (const std::string& path : m.face_paths) {
         if (path.empty()) continue;
         FILE* f = std::fopen(path.c_str(), "rb");
-        if (f == nullptr) return failure(sub, "%s: cannot open the file; nothing written", path.c_str());
+        if (f == nullptr)
+            return failure(sub, "%s: cannot open the file; nothing written", path.c_str());
         std::fclose(f);
         all += (all.empty() ? "" : ", ") + path;
     }
