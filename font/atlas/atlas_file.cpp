@@ -40,6 +40,12 @@ struct input
     status failure() const { return no_memory ? status::no_memory : status::corrupt; }
 };
 
+bool out_of_memory(input& in)
+{
+    in.no_memory = true;
+    return false;
+}
+
 // count records of recsize bytes, each read by read_one(r, &element). The count is checked
 // against what the stream holds before anything is allocated; from a pipe, whose length is
 // unknown, the array grows only as records arrive.
@@ -48,9 +54,9 @@ bool read_records(input& in, int64_t count, long recsize, qovarray<T>* out, Read
 {
     if (!font4::_intlfits(in.r, count, recsize)) return false;
     const bool sized = in.r.remaining >= 0;
-    if (out->resize(sized ? (long)count : 0) != qovarray_success) return !(in.no_memory = true);
+    if (out->resize(sized ? (long)count : 0) != qovarray_success) return out_of_memory(in);
     for (long i = 0; i < (long)count; i++) {
-        if (!sized && out->resize_insert(i + 1) != qovarray_success) return !(in.no_memory = true);
+        if (!sized && out->resize_insert(i + 1) != qovarray_success) return out_of_memory(in);
         if (!read_one(in.r, &(*out)[i])) return false;
     }
     return true;

@@ -34,6 +34,11 @@ struct png_image_owner
 // A qovimage holds 4 * width * height bytes in an int.
 const uint64_t max_texture_pixels = ((uint64_t)1 << 31) / 4;
 
+// Deflate expands a byte to at most 1032, and a row holds at least width / 8 bytes and its filter
+// byte: a header that claims more than its stream can hold is refused before the pixels are
+// allocated, so a few bytes cannot cost gigabytes.
+const uint64_t max_deflate_ratio = 1032;
+
 // Every PNG stream ends with this chunk. libpng stops reading once the pixels are in, so a
 // stream cut inside its last chunk would otherwise pass.
 const unsigned char png_end_chunk[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
@@ -79,6 +84,7 @@ status decode_alpha_png(const unsigned char* bytes, size_t size, qovimage* textu
     if (!png_image_begin_read_from_memory(&png.image, bytes, size)) return status::corrupt;
     const png_uint_32 w = png.image.width, h = png.image.height;
     if (w == 0 || h == 0 || (uint64_t)w * h >= max_texture_pixels) return status::corrupt;
+    if (((uint64_t)w / 8 + 1) * h > max_deflate_ratio * size) return status::corrupt;
     png.image.format = PNG_FORMAT_GRAY;
     const size_t count = (size_t)w * h;
     std::unique_ptr<unsigned char[]> alpha(new (std::nothrow) unsigned char[count]);

@@ -28,7 +28,8 @@ status encode_alpha_png(const qovimage& texture, png_bytes* out);
 
 // Decodes a greyscale PNG (any PNG libpng reads, converted to grey) into *texture as white
 // pixels with the grey value in alpha. corrupt for bytes libpng rejects, a stream that does not
-// end with its IEND chunk, or a texture of 2^31 bytes or more; no_memory. *texture replaced
+// end with its IEND chunk, claims more pixels than its length can hold, or a texture of 2^31 bytes
+// or more; no_memory. *texture replaced
 // only on success.
 status decode_alpha_png(const unsigned char* bytes, size_t size, qovimage* texture);
 
