@@ -38,10 +38,10 @@ atlas::status glyph_index::build(const atlas::atlas& a)
         }
         const atlas::kern_pair* kb = a.kerning.data;
         const atlas::kern_pair* ke = kb + a.kerning.length;
-        auto lo = std::lower_bound(kb, ke, f,
-                                   [](const atlas::kern_pair& p, int32_t t) { return p.typeface < t; });
-        auto hi = std::upper_bound(kb, ke, f,
-                                   [](int32_t t, const atlas::kern_pair& p) { return t < p.typeface; });
+        auto lo = std::lower_bound(
+            kb, ke, f, [](const atlas::kern_pair& p, int32_t t) { return p.typeface < t; });
+        auto hi = std::upper_bound(
+            kb, ke, f, [](int32_t t, const atlas::kern_pair& p) { return t < p.typeface; });
         kern_begin[f] = lo - kb;
         kern_end[f] = hi - kb;
     }
@@ -83,9 +83,10 @@ int32_t glyph_index::kerning(const atlas::atlas& a, int32_t typeface, uint32_t l
     if (typeface < 0 || typeface >= face_count) return 0;
     const atlas::kern_pair* b = a.kerning.data + kern_begin[typeface];
     const atlas::kern_pair* e = a.kerning.data + kern_end[typeface];
-    const atlas::kern_pair* p = std::lower_bound(b, e, 0, [left, right](const atlas::kern_pair& k, int) {
-        return k.left < left || (k.left == left && k.right < right);
-    });
+    const atlas::kern_pair* p =
+        std::lower_bound(b, e, 0, [left, right](const atlas::kern_pair& k, int) {
+            return k.left < left || (k.left == left && k.right < right);
+        });
     if (p == e || p->left != left || p->right != right) return 0;
     const int32_t v = p->amount64;
     return v >= 0 ? (v + 32) / 64 : -((-v + 32) / 64);

@@ -9,8 +9,9 @@ int32_t step(const line_rules& rules, const item& it, int32_t pen, bool first)
 {
     if (it.kind == item_kind::tab) {
         if (rules.tab_stop <= 0) return pen;
-        const int32_t q = pen >= 0 ? pen / rules.tab_stop : -((-pen + rules.tab_stop - 1) / rules.tab_stop);
-        return (q + 1) * rules.tab_stop;
+        const int32_t stop = rules.tab_stop;
+        const int32_t q = pen >= 0 ? pen / stop : -((-pen + stop - 1) / stop);  // floor
+        return (q + 1) * stop;
     }
     return pen + (first ? 0 : it.kern) + it.advance;
 }
@@ -55,7 +56,8 @@ line next_line(const line_rules& rules, const qovarray<item>& items, long s, lon
 
 }  // namespace
 
-atlas::status break_lines(const line_rules& rules, const qovarray<item>& items, qovarray<line>* lines)
+atlas::status break_lines(const line_rules& rules, const qovarray<item>& items,
+                          qovarray<line>* lines)
 {
     long n = 0;
     long s = 0;

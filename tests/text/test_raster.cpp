@@ -110,7 +110,8 @@ TEST(TextRaster, SdfRampIsOneOutputPixelWide)
     const int values[] = {100, 112, 120, 128, 136, 144, 200};
     const int want[] = {0, 0, 64, 128, 191, 255, 255};
     for (int k = 0; k < 7; k++) {
-        qov::atlas::atlas a = texture_atlas(1, (unsigned char)values[k], qov::atlas::glyph_mode::sdf);
+        qov::atlas::atlas a =
+            texture_atlas(1, (unsigned char)values[k], qov::atlas::glyph_mode::sdf);
         a.spread = 4;
         qov::qovimage img;
         ASSERT_EQ(qov::text::render(one_quad({0, 0, 1, 1}, 0, 0, 1, 1, 1.0f), a,

@@ -142,7 +142,8 @@ TEST(TextRealFonts, SdfScaledUpStaysCloseToFreeTypeAtThatSize)
             qov::qovimage mine;
             ASSERT_EQ(qov::text::render(r, a, ro, &mine), status::ok);
             int left = 0, top = 0;
-            const qov::qovimage ft = freetype_glyph(face, (unsigned char)c, em, factor, &left, &top);
+            const qov::qovimage ft =
+                freetype_glyph(face, (unsigned char)c, em, factor, &left, &top);
             ASSERT_GT(ft.Nx, 0);
             // Pen origin at (margin, margin + base x factor) in our image.
             const int ox = ro.margin + left;

@@ -38,7 +38,8 @@ inline std::vector<glyph_def> glyph_defs()
 {
     std::vector<glyph_def> g;
     for (uint32_t c = 'a'; c <= 'h'; c++) g.push_back({c, 0, 8, 10, 0, 10, 10});
-    for (uint32_t c : {'A', 'V', 'X', 'B', 'C', 'D', 'E', 'F'}) g.push_back({c, 0, 9, 12, 1, 12, 11});
+    for (uint32_t c : {'A', 'V', 'X', 'B', 'C', 'D', 'E', 'F'})
+        g.push_back({c, 0, 9, 12, 1, 12, 11});
     g.push_back({'a', 1, 9, 10, 0, 10, 12});  // bold
     return g;
 }

@@ -94,8 +94,8 @@ int parse_option(scanner& s, render_args* a)
     } else if ((r = read_value(s, "--face", &v)) != 0) {
         if (r != 1) return r;
         if (!text::typeface_from_name(v, &a->layout.typeface))
-            return usage_error(sub, "--face: expected regular, bold, italic or bold-italic, got '%s'",
-                               v);
+            return usage_error(
+                sub, "--face: expected regular, bold, italic or bold-italic, got '%s'", v);
     } else if ((r = read_value(s, "--color", &v)) != 0) {
         if (r != 1) return r;
         if (!parse_color(v, a->raster.color))
