@@ -5,6 +5,7 @@
 
 #include "cimglib/qovcimglib4.h"
 
+#include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -15,6 +16,13 @@
 static inline int _intl_size_fits(int64_t w, int64_t h)
 {
     return w >= 0 && h >= 0 && (w == 0 || h <= (QOVCIMGLIB4_MAXBYTES - 1) / 4 / w);
+}
+
+/* True when a byte count fits the interface's long, which has only 32 bits on Windows: a longer
+ * PNG stream is refused as a whole rather than reported with a cut length. */
+static inline int _intl_long_fits(uint64_t n)
+{
+    return n <= (uint64_t)LONG_MAX;
 }
 
 static inline int _intl_valid_pos(const qovcimglib4_image *img, int32_t x, int32_t y)

@@ -164,7 +164,7 @@ long qovcimglib4_pngbytebufferlen(const qovcimglib4_image *img)
     _intl_png_setup_write(&pimg, img);
     int ok = png_image_write_to_memory(&pimg, NULL, &len, 0, _intl_png_pixels(img), 0, NULL);
     png_image_free(&pimg);
-    return ok ? (long)len : 0;
+    return ok && _intl_long_fits(len) ? (long)len : 0;
 }
 
 int32_t qovcimglib4_pngbytebuffer_from_img(const qovcimglib4_image *img, unsigned char *buffer,
@@ -177,8 +177,8 @@ int32_t qovcimglib4_pngbytebuffer_from_img(const qovcimglib4_image *img, unsigne
     int ok = png_image_write_to_memory(&pimg, buffer, &len, 0, _intl_png_pixels(img), 0, NULL);
     png_image_free(&pimg);
     /* A stream that did not fit still reports its full length; an image that could not be
-     * encoded at all has no stream. */
-    if (!ok && len <= given)
+     * encoded at all has no stream, nor has one too long to count in a long. */
+    if ((!ok && len <= given) || !_intl_long_fits(len))
         len = 0;
     if (outlen != NULL)
         *outlen = (long)len;

@@ -1,5 +1,7 @@
 # Checks that the codec library exports exactly its 29 functions and no other function.
 # Usage: cmake -DLIB=<shared library> -DNM=<nm> -P cimglib_check_exports.cmake
+#    or: cmake -DLIB=<dll> -DOBJDUMP=<mingw objdump> -P cimglib_check_exports.cmake
+# The DLL's check also requires that it imports nothing but the system's own DLLs.
 set(expected
   qovcimglib4_exportedtestfn qovcimglib4_get_pixel qovcimglib4_get_pixel_RGBA
   qovcimglib4_image_clear qovcimglib4_image_copy qovcimglib4_image_delete
@@ -16,20 +18,47 @@ if(NOT nexpected EQUAL 29)
   message(FATAL_ERROR "the expected list holds ${nexpected} names")
 endif()
 
-execute_process(COMMAND ${NM} -D --defined-only ${LIB}
+if(OBJDUMP)
+  set(tool ${OBJDUMP} -p)
+else()
+  set(tool ${NM} -D --defined-only)
+endif()
+execute_process(COMMAND ${tool} ${LIB}
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${LIB}: ${err}")
+  message(FATAL_ERROR "${tool} failed on ${LIB}: ${err}")
 endif()
-
-# Lines read "<address> <type> <name>"; T, t, W, w and i are functions.
 string(REPLACE "\n" ";" lines "${out}")
 set(functions "")
-foreach(line IN LISTS lines)
-  if(line MATCHES "^[0-9a-fA-F]+ ([TtWwi]) ([^ @]+)")
-    list(APPEND functions ${CMAKE_MATCH_2})
-  endif()
-endforeach()
+
+if(OBJDUMP)
+  # The export name table lists "[ n] name", one line a name; a DLL has no other kind of export
+  # here, so every name counts. Imports are listed as "DLL Name: <file>".
+  set(in_names OFF)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+      set(in_names ON)
+    elseif(in_names AND line MATCHES "^[ \t]*\\[ *[0-9]+\\] ([^ ]+)$")
+      list(APPEND functions ${CMAKE_MATCH_1})
+    elseif(in_names)
+      set(in_names OFF)
+    endif()
+    if(line MATCHES "DLL Name: (.+)$")
+      set(needed "${CMAKE_MATCH_1}")
+      string(TOLOWER "${needed}" dll)
+      if(NOT dll MATCHES "^(kernel32|msvcrt|user32|advapi32)\\.dll$")
+        message(FATAL_ERROR "${LIB} needs ${needed}, which Windows does not bring")
+      endif()
+    endif()
+  endforeach()
+else()
+  # Lines read "<address> <type> <name>"; T, t, W, w and i are functions.
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[0-9a-fA-F]+ ([TtWwi]) ([^ @]+)")
+      list(APPEND functions ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+endif()
 list(SORT functions)
 list(SORT expected)
 if(NOT functions STREQUAL expected)

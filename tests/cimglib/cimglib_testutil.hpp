@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <process.h>
+#endif
+
 namespace cimglibtest
 {
 
@@ -26,11 +30,25 @@ class TempDir
   public:
     TempDir()
     {
+#if defined(_WIN32)
+        // No mkdtemp here: try numbered names until one is new.
+        std::filesystem::path base = std::filesystem::temp_directory_path();
+        static unsigned counter = 0;
+        std::error_code ec;
+        for (int i = 0; i < 1000 && path_.empty(); i++)
+        {
+            std::filesystem::path p =
+                base / ("cimglib_" + std::to_string(_getpid()) + "_" + std::to_string(counter++));
+            if (std::filesystem::create_directory(p, ec))
+                path_ = p.string();
+        }
+#else
         std::string tmpl = (std::filesystem::temp_directory_path() / "cimglib_XXXXXX").string();
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         if (mkdtemp(buf.data()) != nullptr)
             path_ = buf.data();
+#endif
     }
     ~TempDir()
     {
