@@ -70,6 +70,15 @@ status rects_from_grid(const font4::qovfontatlas& b, qovarray<rect>* rects)
     const int32_t n = b.Nfilled;
     if (n < 0) return status::corrupt;
     if (n > 0 && (b.Ncols <= 0 || b.TNx <= 0 || b.TNy <= 0)) return status::corrupt;
+    // Every cell must start inside the texture (validate checks each rectangle): a count that
+    // puts the last row below it, or the first row's last cell beyond it, is refused before
+    // anything is allocated for it. A few hundred bytes once asked for 13 GB of rectangles.
+    if (n > 0) {
+        const int64_t lastrow = (int64_t)(n - 1) / b.Ncols;
+        const int64_t lastcol = (int64_t)(n < b.Ncols ? n : b.Ncols) - 1;
+        if (lastrow * b.TNy > b.texture.Ny || lastcol * b.TNx > b.texture.Nx)
+            return status::corrupt;
+    }
     if (rects->resize(n) != qovarray_success) return status::no_memory;
     for (int32_t s = 0; s < n; s++) {
         const int64_t x = (int64_t)(s % b.Ncols) * b.TNx, y = (int64_t)(s / b.Ncols) * b.TNy;
