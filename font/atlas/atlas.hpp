@@ -78,7 +78,8 @@ struct face_info
 // baseline up to its top row, hadvance in whole pixels); its pixels lie in the texture at
 // (rects[s].x + padding, rects[s].y + padding), and rects[s] is the bitmap with `padding`
 // transparent pixels on every side. A glyph without ink has an empty bitmap and a rectangle of
-// 2 x padding on each side.
+// 2 x padding on each side. Neighbouring rectangles may share their padding: they overlap only
+// in transparent pixels, never in another glyph's bitmap.
 class atlas
 {
   public:
@@ -93,6 +94,10 @@ class atlas
     qovarray<face_info> faces;      // one per face present, in typeface order
     qovarray<kern_pair> kerning;    // sorted by (typeface, left, right), no duplicates
 };
+
+// Share of the texture covered by the glyph rectangles (their union, padding included), 0-1;
+// 0 for an empty texture.
+double occupancy(const atlas& a);
 
 }  // namespace atlas
 }  // namespace qov

@@ -89,17 +89,29 @@ status make_tasks(const glyph_map& map, const qovarray<uint32_t>& set,
     return status::ok;
 }
 
+// Neighbouring glyphs share their padding: each glyph is packed with its padding on the left
+// and top only, and the packer keeps `padding` free pixels to its right and below, so every
+// glyph still has `padding` transparent pixels on every side while two glyphs stand `padding`
+// apart, not twice that. The stored rectangle is the glyph with its padding on every side;
+// neighbours' rectangles overlap only in that transparent ring.
 status pack(const build_options& o, int32_t padding, const glyph_image* images, long n,
             qovarray<rect>* rects, packing* layout)
 {
     if (rects->resize(n) != qovarray_success) return status::no_memory;
     for (long s = 0; s < n; s++) {
         const bool ink = images[s].width > 0 && images[s].height > 0;
-        (*rects)[s].w = ink ? images[s].width + 2 * padding : 2 * padding;
-        (*rects)[s].h = ink ? images[s].height + 2 * padding : 2 * padding;
+        (*rects)[s].w = ink ? images[s].width + padding : padding;
+        (*rects)[s].h = ink ? images[s].height + padding : padding;
     }
-    return o.pack == pack_mode::tight ? pack_tight(rects->data, n, o.max_width, layout)
-                                      : pack_grid(rects->data, n, o.max_width, layout);
+    const status s = o.pack == pack_mode::tight
+                         ? pack_tight(rects->data, n, o.max_width, padding, layout)
+                         : pack_grid(rects->data, n, o.max_width, padding, layout);
+    if (s != status::ok) return s;
+    for (long i = 0; i < n; i++) {
+        (*rects)[i].w += padding;
+        (*rects)[i].h += padding;
+    }
+    return status::ok;
 }
 
 status kerning(const build_options& o, const ft_faces& faces, int32_t em64,
@@ -156,9 +168,7 @@ status build(const build_options& options, atlas* out, build_report* report)
     report->glyphs = n;
     report->texture_width = layout.width;
     report->texture_height = layout.height;
-    double covered = 0;
-    for (long i = 0; i < n; i++) covered += (double)result.rects[i].w * result.rects[i].h;
-    report->occupancy = covered / ((double)layout.width * layout.height);
+    report->occupancy = occupancy(result);
     report->kerning_pairs = result.kerning.length;
     *out = std::move(result);
     return status::ok;

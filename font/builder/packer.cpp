@@ -118,11 +118,12 @@ class skyline
     int32_t width = 0;
 };
 
-// Packs in `order` into a texture `width` wide; the height it needs, or -1 (no memory).
-int64_t pack_at_width(rect* rects, const long* order, long n, int32_t width)
+// Packs in `order` into a texture `width` wide, `margin` pixels kept free at its right edge
+// and below; the height it needs, or -1 (no memory).
+int64_t pack_at_width(rect* rects, const long* order, long n, int32_t width, int32_t margin)
 {
     skyline sky;
-    if (!sky.start(n, width)) return -1;
+    if (!sky.start(n, width - margin)) return -1;
     int64_t height = 0;
     for (long k = 0; k < n; k++) {
         rect& r = rects[order[k]];
@@ -135,19 +136,19 @@ int64_t pack_at_width(rect* rects, const long* order, long n, int32_t width)
         sky.place(r.x, r.y, r.w, r.h);
         height = std::max(height, (int64_t)r.y + r.h);
     }
-    return height;
+    return height > 0 ? height + margin : 0;
 }
 
 }  // namespace
 
-status pack_tight(rect* rects, long n, int32_t max_width, packing* out)
+status pack_tight(rect* rects, long n, int32_t max_width, int32_t margin, packing* out)
 {
     int32_t widest = 0, tallest = 0;
     for (long i = 0; i < n; i++) {
         widest = std::max(widest, rects[i].w);
         tallest = std::max(tallest, rects[i].h);
     }
-    if (widest > max_width) return status::too_large;
+    if (widest > max_width - margin) return status::too_large;
     std::unique_ptr<long[]> order(new (std::nothrow) long[n > 0 ? n : 1]);
     std::unique_ptr<rect[]> best(new (std::nothrow) rect[n > 0 ? n : 1]);
     if (!order || !best) return status::no_memory;
@@ -159,13 +160,13 @@ status pack_tight(rect* rects, long n, int32_t max_width, packing* out)
         return a < b;
     });
     int32_t width = 1;
-    while (width < widest) width *= 2;
+    while (width < widest + margin) width *= 2;
     int64_t best_area = -1;
     packing result;
     for (; width <= max_width; width *= 2) {
         // No taller than the tallest rectangle, a wider texture cannot beat the best area.
         if (best_area >= 0 && (int64_t)width * std::max(tallest, 1) >= best_area) break;
-        const int64_t height = pack_at_width(rects, order.get(), n, width);
+        const int64_t height = pack_at_width(rects, order.get(), n, width, margin);
         if (height < 0) return status::no_memory;
         const int64_t area = (int64_t)width * height;
         if (best_area < 0 || area < best_area) {
@@ -185,25 +186,25 @@ status pack_tight(rect* rects, long n, int32_t max_width, packing* out)
     return status::ok;
 }
 
-status pack_grid(rect* rects, long n, int32_t max_width, packing* out)
+status pack_grid(rect* rects, long n, int32_t max_width, int32_t margin, packing* out)
 {
     int32_t cell_w = 1, cell_h = 1;
     for (long i = 0; i < n; i++) {
         cell_w = std::max(cell_w, rects[i].w);
         cell_h = std::max(cell_h, rects[i].h);
     }
-    if (cell_w > max_width) return status::too_large;
+    if (cell_w > max_width - margin) return status::too_large;
     int32_t width = std::min(256, max_width);
     int64_t columns = 0, rows = 0;
     for (;;) {
-        columns = width / cell_w;
+        columns = (width - margin) / cell_w;
         rows = columns > 0 ? (n + columns - 1) / columns : 0;
-        if (columns > 0 && rows * cell_h <= width) break;
+        if (columns > 0 && rows * cell_h + margin <= width) break;
         if (width >= max_width) break;
         width = std::min(width * 2, max_width);
     }
     if (columns == 0) return status::too_large;
-    const int64_t height = std::max<int64_t>(rows, 1) * cell_h;
+    const int64_t height = std::max<int64_t>(rows, 1) * cell_h + margin;
     if (!fits_in_memory(width, height)) return status::too_large;
     for (long s = 0; s < n; s++) {
         rects[s].x = (int32_t)(s % columns) * cell_w;

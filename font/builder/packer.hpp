@@ -26,14 +26,17 @@ struct packing
 
 // Packs rects[0, n) (w, h given, x, y filled) with a bottom-left skyline, tallest first, into
 // the power-of-two width <= max_width that gives the smallest area; the height is what the
-// packing needs. Empty rectangles go to (0, 0). too_large when a rectangle is wider than
-// max_width or the texture would reach 2^31 bytes of RGBA; no_memory.
-status pack_tight(rect* rects, long n, int32_t max_width, packing* out);
+// packing needs. `margin` free pixels stay to the right of and below every rectangle inside
+// the texture (glyphs share that padding with their neighbours). Empty rectangles go to
+// (0, 0). too_large when a rectangle and its margin are wider than max_width or the texture
+// would reach 2^31 bytes of RGBA; no_memory.
+status pack_tight(rect* rects, long n, int32_t max_width, int32_t margin, packing* out);
 
 // Lays rects[0, n) out in equal cells of the largest w and h, slot s in column s % columns and
 // row s / columns; width the smallest power of two >= 256 (capped at max_width) that keeps the
-// texture no taller than wide. too_large as for pack_tight.
-status pack_grid(rect* rects, long n, int32_t max_width, packing* out);
+// texture no taller than wide, `margin` free pixels kept at the right and bottom edges.
+// too_large as for pack_tight.
+status pack_grid(rect* rects, long n, int32_t max_width, int32_t margin, packing* out);
 
 }  // namespace atlas
 }  // namespace qov

@@ -56,7 +56,7 @@ std::string format(const char* f, double v)
 }
 
 // What the record says, worked out here from its fields.
-double occupancy(const atlas::atlas& a)
+double area_percent(const atlas::atlas& a)
 {
     double used = 0;
     for (long i = 0; i < a.rects.size(); i++) used += (double)a.rects[i].w * a.rects[i].h;
@@ -76,7 +76,7 @@ void expect_report(const report& r, const atlas::atlas& a, const std::vector<std
     EXPECT_EQ(r.field.at("glyphs"), std::to_string(a.base.Nfilled));
     EXPECT_EQ(r.field.at("texture"), std::to_string(a.base.texture.Nx) + " x " +
                                          std::to_string(a.base.texture.Ny));
-    EXPECT_EQ(r.field.at("occupancy"), format("%.1f%%", occupancy(a)));
+    EXPECT_EQ(r.field.at("occupancy"), format("%.1f%%", area_percent(a)));
     EXPECT_EQ(r.field.at("kerning pairs"), std::to_string(a.kerning.size()));
 }
 
@@ -138,7 +138,7 @@ TEST(atlas_info, JsonAgreesWithTheRecordAndTheText)
     EXPECT_EQ(j.at("glyphs"), a.base.Nfilled);
     EXPECT_EQ(j.at("texture").at("width"), a.base.texture.Nx);
     EXPECT_EQ(j.at("texture").at("height"), a.base.texture.Ny);
-    EXPECT_NEAR(j.at("occupancy_percent").get<double>(), occupancy(a), 1e-9);
+    EXPECT_NEAR(j.at("occupancy_percent").get<double>(), area_percent(a), 1e-9);
     EXPECT_EQ(j.at("kerning_pairs"), a.kerning.size());
     const report text = parse(info({dir.file("small.atlas")}, dir).out);
     EXPECT_EQ(text.field.at("occupancy"),

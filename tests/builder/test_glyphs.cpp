@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "font/builder/builder.hpp"
 #include "font/builder/charset.hpp"
@@ -21,27 +22,30 @@ namespace
 using atlas::glyph_mode;
 using atlas::pack_mode;
 
-// Every rectangle inside the texture and no two overlapping.
+// Every rectangle inside the texture, and no rectangle (padding included) reaching into
+// another glyph's bitmap: neighbours may share only their transparent padding.
 void expect_rects_sound(const atlas::atlas& a)
 {
     const qovimage& tex = a.base.texture;
     const long n = a.rects.length;
+    const int p = a.padding;
     ASSERT_EQ(n, a.base.Nfilled);
     for (long i = 0; i < n; i++) {
         const atlas::rect& r = a.rects[i];
         ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= tex.Nx && r.y + r.h <= tex.Ny)
             << "rect " << i << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
-        ASSERT_GE(r.w, 2 * a.padding);
-        ASSERT_GE(r.h, 2 * a.padding);
+        ASSERT_GE(r.w, 2 * p);
+        ASSERT_GE(r.h, 2 * p);
     }
     for (long i = 0; i < n; i++)
-        for (long j = i + 1; j < n; j++) {
-            const atlas::rect& p = a.rects[i];
-            const atlas::rect& q = a.rects[j];
-            if (p.w == 0 || p.h == 0 || q.w == 0 || q.h == 0) continue;
-            const bool apart = p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y ||
-                               q.y + q.h <= p.y;
-            ASSERT_TRUE(apart) << "rects " << i << " and " << j << " overlap";
+        for (long j = 0; j < n; j++) {
+            const atlas::rect& q = a.rects[i];
+            const atlas::rect ink = {a.rects[j].x + p, a.rects[j].y + p, a.rects[j].w - 2 * p,
+                                     a.rects[j].h - 2 * p};
+            if (i == j || q.w == 0 || q.h == 0 || ink.w == 0 || ink.h == 0) continue;
+            const bool apart = q.x + q.w <= ink.x || ink.x + ink.w <= q.x ||
+                               q.y + q.h <= ink.y || ink.y + ink.h <= q.y;
+            ASSERT_TRUE(apart) << "rect " << i << " reaches into the bitmap of " << j;
         }
 }
 
@@ -167,19 +171,19 @@ TEST(BuilderGlyphs, ClassicFourFacesPackedDensely)
     atlas::build_report report;
     ASSERT_EQ(atlas::build(o, &a, &report), atlas::status::ok);
     expect_rects_sound(a);
-    // The padded rectangles alone cover 855,517 pixels, more than a 1024 x 799 texture: the
-    // measure of the packing is how little of the texture they leave empty.
+    // Neighbours share their padding, so the default padded atlas fits in the area the
+    // peer's one-pixel-apart packing takes (1024 x 799), and the rectangles cover most of it.
+    EXPECT_LE((long)report.texture_width * report.texture_height, 1024L * 799);
+    EXPECT_GE(report.occupancy, 0.9);
+    // The union of the rectangles, counted pixel by pixel here.
+    std::vector<unsigned char> mask((size_t)a.base.texture.Nx * a.base.texture.Ny, 0);
+    for (long i = 0; i < a.rects.length; i++)
+        for (int y = a.rects[i].y; y < a.rects[i].y + a.rects[i].h; y++)
+            for (int x = a.rects[i].x; x < a.rects[i].x + a.rects[i].w; x++)
+                mask[(size_t)y * a.base.texture.Nx + x] = 1;
     double covered = 0;
-    for (long i = 0; i < a.rects.length; i++) covered += (double)a.rects[i].w * a.rects[i].h;
-    EXPECT_NEAR(report.occupancy, covered / ((double)a.base.texture.Nx * a.base.texture.Ny), 1e-9);
-    EXPECT_GE(report.occupancy, 0.95);
-    // Without padding the same glyphs fit well inside it.
-    atlas::build_options unpadded = four_faces("classic");
-    unpadded.padding = 0;
-    atlas::atlas b;
-    atlas::build_report rb;
-    ASSERT_EQ(atlas::build(unpadded, &b, &rb), atlas::status::ok);
-    EXPECT_LE((long)rb.texture_width * rb.texture_height, 1024L * 799);
+    for (unsigned char m : mask) covered += m;
+    EXPECT_NEAR(report.occupancy, covered / (double)mask.size(), 1e-9);
     EXPECT_EQ(report.texture_width, a.base.texture.Nx);
     EXPECT_EQ(report.texture_height, a.base.texture.Ny);
     ASSERT_EQ(a.faces.length, 4);

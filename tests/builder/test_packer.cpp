@@ -33,14 +33,18 @@ std::vector<rect> random_rects(unsigned seed, int n, int most_w, int most_h)
     return rects;
 }
 
-void expect_sound(const std::vector<rect>& rects, const packing& p, int max_width)
+// Inside the texture with `margin` free pixels to the right and below, and apart.
+void expect_sound(const std::vector<rect>& rects, const packing& p, int max_width, int margin = 0)
 {
     EXPECT_GT(p.width, 0);
     EXPECT_EQ(p.width & (p.width - 1), 0) << "width " << p.width << " is no power of two";
     EXPECT_LE(p.width, max_width);
     for (size_t i = 0; i < rects.size(); i++) {
         const rect& r = rects[i];
-        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= p.width && r.y + r.h <= p.height) << i;
+        if (r.w == 0 || r.h == 0) continue;
+        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w + margin <= p.width &&
+                    r.y + r.h + margin <= p.height)
+            << i;
         for (size_t j = i + 1; j < rects.size(); j++)
             ASSERT_FALSE(overlap(r, rects[j])) << i << " and " << j;
     }
@@ -51,24 +55,27 @@ TEST(Packer, TightRectanglesApartInsideAndDense)
     struct c
     {
         unsigned seed;
-        int n, most_w, most_h, max_width;
+        int n, most_w, most_h, max_width, margin;
     };
-    const c cases[] = {{1, 1, 10, 10, 4096},   {2, 500, 20, 30, 4096}, {3, 2000, 40, 12, 256},
-                       {4, 300, 64, 64, 64},   {5, 800, 3, 90, 1024},  {6, 50, 200, 5, 4096}};
+    const c cases[] = {{1, 1, 10, 10, 4096, 0},  {2, 500, 20, 30, 4096, 0},
+                       {3, 2000, 40, 12, 256, 0}, {4, 300, 64, 64, 64, 0},
+                       {5, 800, 3, 90, 1024, 0},  {6, 50, 200, 5, 4096, 0},
+                       {7, 500, 20, 30, 4096, 1}, {8, 300, 60, 60, 64, 4}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.seed);
         std::vector<rect> rects = random_rects(k.seed, k.n, k.most_w, k.most_h);
         packing p;
-        ASSERT_EQ(atlas::pack_tight(rects.data(), (long)rects.size(), k.max_width, &p),
+        ASSERT_EQ(atlas::pack_tight(rects.data(), (long)rects.size(), k.max_width, k.margin, &p),
                   atlas::status::ok);
-        expect_sound(rects, p, k.max_width);
+        expect_sound(rects, p, k.max_width, k.margin);
         int bottom = 0;
         double area = 0;
         for (const rect& r : rects) {
             bottom = std::max(bottom, r.y + r.h);
-            area += (double)r.w * r.h;
+            if (r.w > 0 && r.h > 0) area += (double)(r.w + k.margin) * (r.h + k.margin);
         }
-        EXPECT_EQ(p.height, std::max(bottom, 1)) << "the height is what the packing needs";
+        EXPECT_EQ(p.height, std::max(bottom > 0 ? bottom + k.margin : 0, 1))
+            << "the height is what the packing needs";
         if (k.n >= 300) {
             EXPECT_GT(area / ((double)p.width * p.height), 0.75);
         }
@@ -81,7 +88,7 @@ TEST(Packer, TightPicksTheSmallestAreaOverWidths)
     std::vector<rect> rects(64);
     for (rect& r : rects) r.w = r.h = 16;
     packing p;
-    ASSERT_EQ(atlas::pack_tight(rects.data(), 64, 4096, &p), atlas::status::ok);
+    ASSERT_EQ(atlas::pack_tight(rects.data(), 64, 4096, 0, &p), atlas::status::ok);
     EXPECT_EQ((long)p.width * p.height, 128L * 128);
     expect_sound(rects, p, 4096);
 }
@@ -91,7 +98,7 @@ TEST(Packer, GridCellsInSlotOrder)
     std::vector<rect> rects = random_rects(9, 300, 18, 30);
     rects[17] = {0, 0, 20, 30};  // the largest cell
     packing p;
-    ASSERT_EQ(atlas::pack_grid(rects.data(), (long)rects.size(), 4096, &p), atlas::status::ok);
+    ASSERT_EQ(atlas::pack_grid(rects.data(), (long)rects.size(), 4096, 0, &p), atlas::status::ok);
     EXPECT_EQ(p.cell_w, 20);
     EXPECT_EQ(p.cell_h, 30);
     // 256 wide: 12 columns, 25 rows, 750 tall; 512: 25 columns, 12 rows, 360 tall.
@@ -105,7 +112,7 @@ TEST(Packer, GridCellsInSlotOrder)
     expect_sound(rects, p, 4096);
 
     // Capped: a 256-wide grid may grow taller than wide.
-    ASSERT_EQ(atlas::pack_grid(rects.data(), (long)rects.size(), 256, &p), atlas::status::ok);
+    ASSERT_EQ(atlas::pack_grid(rects.data(), (long)rects.size(), 256, 0, &p), atlas::status::ok);
     EXPECT_EQ(p.width, 256);
     EXPECT_EQ(p.height, 25 * 30);
 }
@@ -114,11 +121,15 @@ TEST(Packer, TooWideOrTooLarge)
 {
     std::vector<rect> rects = {{0, 0, 65, 10}, {0, 0, 3, 3}};
     packing p;
-    EXPECT_EQ(atlas::pack_tight(rects.data(), 2, 64, &p), atlas::status::too_large);
-    EXPECT_EQ(atlas::pack_grid(rects.data(), 2, 64, &p), atlas::status::too_large);
+    EXPECT_EQ(atlas::pack_tight(rects.data(), 2, 64, 0, &p), atlas::status::too_large);
+    EXPECT_EQ(atlas::pack_grid(rects.data(), 2, 64, 0, &p), atlas::status::too_large);
+    // 64 wide fits only without a margin.
+    rects[0].w = 64;
+    EXPECT_EQ(atlas::pack_tight(rects.data(), 2, 64, 0, &p), atlas::status::ok);
+    EXPECT_EQ(atlas::pack_tight(rects.data(), 2, 64, 1, &p), atlas::status::too_large);
     // 65536 x 8192 x 4 bytes reaches 2^31.
     std::vector<rect> huge(2, rect{0, 0, 65536, 8192});
-    EXPECT_EQ(atlas::pack_tight(huge.data(), 2, 65536, &p), atlas::status::too_large);
+    EXPECT_EQ(atlas::pack_tight(huge.data(), 2, 65536, 0, &p), atlas::status::too_large);
 }
 
 }  // namespace

@@ -82,15 +82,8 @@ const char* pack_name(atlas::pack_mode p)
     return p == atlas::pack_mode::tight ? "tight" : "grid";
 }
 
-// Glyph rectangles' area over the texture's, in percent; 0 for an empty texture.
-double occupancy_percent(const atlas::atlas& a)
-{
-    const int64_t texture = (int64_t)a.base.texture.Nx * a.base.texture.Ny;
-    if (texture <= 0) return 0.0;
-    int64_t used = 0;
-    for (long i = 0; i < a.rects.size(); i++) used += (int64_t)a.rects[i].w * a.rects[i].h;
-    return 100.0 * (double)used / (double)texture;
-}
+// Glyph rectangles' share of the texture, in percent.
+double occupancy_percent(const atlas::atlas& a) { return 100.0 * atlas::occupancy(a); }
 
 void print_text(const atlas::atlas& a)
 {
