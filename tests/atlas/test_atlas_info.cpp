@@ -55,12 +55,18 @@ std::string format(const char* f, double v)
     return buf;
 }
 
-// What the record says, worked out here from its fields.
-double area_percent(const atlas::atlas& a)
+// The texture pixels some rectangle covers, in percent, counted pixel by pixel here.
+double covered_percent(const atlas::atlas& a)
 {
-    double used = 0;
-    for (long i = 0; i < a.rects.size(); i++) used += (double)a.rects[i].w * a.rects[i].h;
-    return 100.0 * used / ((double)a.base.texture.Nx * a.base.texture.Ny);
+    const int w = a.base.texture.Nx, h = a.base.texture.Ny;
+    std::vector<bool> covered((size_t)w * h, false);
+    for (long i = 0; i < a.rects.size(); i++)
+        for (int y = a.rects[i].y; y < a.rects[i].y + a.rects[i].h; y++)
+            for (int x = a.rects[i].x; x < a.rects[i].x + a.rects[i].w; x++)
+                covered[(size_t)y * w + x] = true;
+    double n = 0;
+    for (bool c : covered) n += c;
+    return 100.0 * n / ((double)w * h);
 }
 
 void expect_report(const report& r, const atlas::atlas& a, const std::vector<std::string>& faces,
@@ -76,14 +82,16 @@ void expect_report(const report& r, const atlas::atlas& a, const std::vector<std
     EXPECT_EQ(r.field.at("glyphs"), std::to_string(a.base.Nfilled));
     EXPECT_EQ(r.field.at("texture"), std::to_string(a.base.texture.Nx) + " x " +
                                          std::to_string(a.base.texture.Ny));
-    EXPECT_EQ(r.field.at("occupancy"), format("%.1f%%", area_percent(a)));
+    EXPECT_EQ(r.field.at("occupancy"), format("%.1f%%", covered_percent(a)));
     EXPECT_EQ(r.field.at("kerning pairs"), std::to_string(a.kerning.size()));
 }
 
 TEST(atlas_info, DescribesA42Atlas)
 {
     fonttest::scratchdir dir;
-    const atlas::atlas a = small42();
+    atlas::atlas a = small42();
+    a.rects[1].x = 3;  // shares a padding column with rectangle 0: counted once
+    ASSERT_NE(covered_percent(a), covered_percent(small42()));
     ASSERT_EQ(atlas::save(dir.file("small.atlas").c_str(), a), status::ok);
     const toolstest::runresult r = info({dir.file("small.atlas")}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -138,7 +146,7 @@ TEST(atlas_info, JsonAgreesWithTheRecordAndTheText)
     EXPECT_EQ(j.at("glyphs"), a.base.Nfilled);
     EXPECT_EQ(j.at("texture").at("width"), a.base.texture.Nx);
     EXPECT_EQ(j.at("texture").at("height"), a.base.texture.Ny);
-    EXPECT_NEAR(j.at("occupancy_percent").get<double>(), area_percent(a), 1e-9);
+    EXPECT_NEAR(j.at("occupancy_percent").get<double>(), covered_percent(a), 1e-9);
     EXPECT_EQ(j.at("kerning_pairs"), a.kerning.size());
     const report text = parse(info({dir.file("small.atlas")}, dir).out);
     EXPECT_EQ(text.field.at("occupancy"),
