@@ -80,7 +80,12 @@ TEST(atlas_file, MakerFileLoadsWithItsCellsAsRectangles)
     ASSERT_EQ(frozen.load(made.c_str()), 1);
     atlas::atlas a;
     ASSERT_EQ(atlas::load(made.c_str(), &a), status::ok);
-    EXPECT_EQ(font4::fonttests1_atlases_equal(a.base, frozen), 1);
+    // The same records; the texture's alpha as the maker stamped it, every pixel white.
+    font4::qovfontatlas whitened = frozen;
+    for (int y = 0; y < whitened.texture.Ny; y++)
+        for (int x = 0; x < whitened.texture.Nx; x++)
+            for (int c = 0; c < 3; c++) whitened.texture(c, x, y) = 255;
+    EXPECT_EQ(font4::fonttests1_atlases_equal(a.base, whitened), 1);
     EXPECT_EQ(a.version, 41);
     EXPECT_EQ(a.mode, atlas::glyph_mode::mono);
     EXPECT_EQ(a.pack, atlas::pack_mode::grid);
@@ -146,6 +151,16 @@ TEST(atlas_file, MakerFileLoadsWithItsCellsAsRectangles)
             }
     }
     EXPECT_GT(inked, 1000);
+
+    // Saved as 4.2 it reads back the same.
+    const std::string converted = dir.file("converted.atlas");
+    ASSERT_EQ(atlas::save(converted.c_str(), a), status::ok);
+    atlas::atlas b;
+    ASSERT_EQ(atlas::load(converted.c_str(), &b), status::ok);
+    EXPECT_EQ(b.version, 42);
+    EXPECT_EQ(font4::fonttests1_atlases_equal(a.base, b.base), 1);
+    ASSERT_EQ(b.rects.size(), a.rects.size());
+    for (long s = 0; s < a.rects.size(); s++) EXPECT_EQ(b.rects[s], a.rects[s]) << s;
 }
 
 TEST(atlas_file, SaveRefusesWhatLoadWouldReject)
