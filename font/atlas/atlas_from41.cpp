@@ -102,17 +102,6 @@ status rects_from_grid(const font4::qovfontatlas& b, qovarray<rect>* rects)
     return status::ok;
 }
 
-// A 4.1 texture has opaque white glyphs on transparent black; every atlas record holds white
-// pixels with the value in alpha, so the background turns white too (alpha stays 0), and the
-// atlas can be saved as 4.2 and exported like any other.
-void whiten(qovimage* texture)
-{
-    const long n = (long)texture->Nx * texture->Ny;
-    unsigned char* p = texture->data;
-    if (p == nullptr) return;
-    for (long i = 0; i < n; i++, p += 4) p[0] = p[1] = p[2] = 255;
-}
-
 }  // namespace
 
 status complete_from_41(atlas* a)
@@ -122,7 +111,6 @@ status complete_from_41(atlas* a)
     a->pack = pack_mode::grid;
     a->spread = 0;
     a->padding = 0;
-    whiten(&a->base.texture);
     if (!em_from_points(a->base.charheight, &a->em64)) return status::corrupt;
     if (a->kerning.resize(0) != qovarray_success) return status::no_memory;
     const status s = faces_from_ranges(a->base, &a->faces);

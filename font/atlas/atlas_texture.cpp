@@ -55,7 +55,9 @@ status encode_alpha_png(const qovimage& texture, png_bytes* out)
     if (!alpha) return status::no_memory;
     const unsigned char* p = texture.data;
     for (size_t i = 0; i < count; i++, p += 4) {
-        if ((p[0] & p[1] & p[2]) != 255) return status::bad_argument;
+        // A visible pixel that is not white would lose its colour; a transparent one shows
+        // nothing whatever its colour (a 4.1 grid's background is transparent black).
+        if (p[3] != 0 && (p[0] & p[1] & p[2]) != 255) return status::bad_argument;
         alpha[i] = p[3];
     }
 

@@ -80,12 +80,7 @@ TEST(atlas_file, MakerFileLoadsWithItsCellsAsRectangles)
     ASSERT_EQ(frozen.load(made.c_str()), 1);
     atlas::atlas a;
     ASSERT_EQ(atlas::load(made.c_str(), &a), status::ok);
-    // The same records; the texture's alpha as the maker stamped it, every pixel white.
-    font4::qovfontatlas whitened = frozen;
-    for (int y = 0; y < whitened.texture.Ny; y++)
-        for (int x = 0; x < whitened.texture.Nx; x++)
-            for (int c = 0; c < 3; c++) whitened.texture(c, x, y) = 255;
-    EXPECT_EQ(font4::fonttests1_atlases_equal(a.base, whitened), 1);
+    EXPECT_EQ(font4::fonttests1_atlases_equal(a.base, frozen), 1);
     EXPECT_EQ(a.version, 41);
     EXPECT_EQ(a.mode, atlas::glyph_mode::mono);
     EXPECT_EQ(a.pack, atlas::pack_mode::grid);
@@ -152,13 +147,18 @@ TEST(atlas_file, MakerFileLoadsWithItsCellsAsRectangles)
     }
     EXPECT_GT(inked, 1000);
 
-    // Saved as 4.2 it reads back the same.
+    // Saved as 4.2 it reads back the same, its transparent black background now transparent
+    // white (only alpha is stored).
     const std::string converted = dir.file("converted.atlas");
     ASSERT_EQ(atlas::save(converted.c_str(), a), status::ok);
     atlas::atlas b;
     ASSERT_EQ(atlas::load(converted.c_str(), &b), status::ok);
     EXPECT_EQ(b.version, 42);
-    EXPECT_EQ(font4::fonttests1_atlases_equal(a.base, b.base), 1);
+    font4::qovfontatlas whitened = frozen;
+    for (int y = 0; y < whitened.texture.Ny; y++)
+        for (int x = 0; x < whitened.texture.Nx; x++)
+            for (int c = 0; c < 3; c++) whitened.texture(c, x, y) = 255;
+    EXPECT_EQ(font4::fonttests1_atlases_equal(b.base, whitened), 1);
     ASSERT_EQ(b.rects.size(), a.rects.size());
     for (long s = 0; s < a.rects.size(); s++) EXPECT_EQ(b.rects[s], a.rects[s]) << s;
 }
@@ -173,7 +173,7 @@ TEST(atlas_file, SaveRefusesWhatLoadWouldReject)
         status expected;
     };
     const refusal cases[] = {
-        {"coloured pixel",
+        {"coloured visible pixel",
          [](atlas::atlas* a) { a->base.texture.set_pixel(3, 2, 254, 255, 255, 9); },
          status::bad_argument},
         {"em64 0", [](atlas::atlas* a) { a->em64 = 0; }, status::bad_argument},
