@@ -197,6 +197,12 @@ if [ -d "$debs" ]; then
 fi
 rm -f "$trial/etc/resolv.conf"
 cp -L /etc/resolv.conf "$trial/etc/resolv.conf"
+# npm trusts only its own authorities; behind a proxy that re-signs TLS it needs this machine's.
+host_ca=/etc/ssl/certs/ca-certificates.crt
+if [ -f "$host_ca" ]; then
+    mkdir -p "$trial/etc/ssl"
+    cp -L "$host_ca" "$trial/etc/ssl/host-ca-certificates.crt"
+fi
 
 head=$(git -C "$repo" rev-parse HEAD)
 git clone -q --no-hardlinks --no-checkout "$repo" "$trial/root/qov"
@@ -212,7 +218,8 @@ mount --bind /dev "$trial/dev"
 mount --bind /dev/pts "$trial/dev/pts"
 
 # Runs one command line in the clone inside the root, with a new login's bare environment
-# (plus this machine's proxy settings); its output goes to a log. Prints what failed.
+# (plus this machine's proxy settings and authorities); its output goes to a log. Prints what
+# failed.
 run_in_root() {
     name=$1
     line=$2
@@ -222,6 +229,8 @@ run_in_root() {
         eval "val=\${$v-}"
         [ -z "$val" ] || set -- "$@" "$v=$val"
     done
+    [ ! -f "$trial/etc/ssl/host-ca-certificates.crt" ] ||
+        set -- "$@" NODE_EXTRA_CA_CERTS=/etc/ssl/host-ca-certificates.crt
     t0=$(date +%s)
     say "running: $line"
     # In the background: the shell runs a trap only once the command it waits on ends, and
