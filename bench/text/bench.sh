@@ -8,7 +8,7 @@
 # Goals: para <= 1.0x, page and book <= 0.7x, book/page <= 35x, peak <= 2.5x the RGBA bytes.
 set -eu
 cd "$(dirname "$0")/../.."
-SHARED=${SHARED:-../shared/bench}
+SHARED=${SHARED_BENCH:-../shared/bench}
 BIN=${BIN_DIR:-build/bin}
 FONT_DIR=${FONT_DIR:-/usr/share/fonts/truetype/dejavu}
 RUNS=${RUNS:-5}
