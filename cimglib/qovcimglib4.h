@@ -81,6 +81,10 @@ QOVCIMGLIB4_API int32_t qovcimglib4_get_pixel_RGBA(const qovcimglib4_image *img,
 QOVCIMGLIB4_API int32_t qovcimglib4_set_pixel_RGBA(qovcimglib4_image *img, int32_t x, int32_t y,
                                                    int32_t r, int32_t g, int32_t b, int32_t a);
 
+/* The file writers return nothing; each leaves errno at 0 when the whole file was written and
+ * closed, and at the reason (nonzero) when it was not. A file a writer could not complete is
+ * removed if it is a regular file; a device or pipe named as the target is left alone. */
+
 /* PNG files and PNG bytes in memory (8-bit RGBA, libpng's default filtering and compression).
  * Byte counts are signed long. */
 QOVCIMGLIB4_API void qovcimglib4_readimage_png(const char *path, qovcimglib4_image *img);

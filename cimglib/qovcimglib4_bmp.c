@@ -2,6 +2,7 @@
  * bottom-up bitmaps. Row lengths and offsets are 64-bit, so hostile headers cannot wrap them. */
 #include "cimglib/qovcimglib4_intl.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -284,28 +285,43 @@ static int _intl_bmp_write_file(FILE *f, const qovcimglib4_image *img)
     return res;
 }
 
-void qovcimglib4_writeimage_bmp(const char *path, const qovcimglib4_image *img)
+int32_t _intl_write_bmp(const char *path, const qovcimglib4_image *img)
 {
     if (path == NULL)
-        return;
+    {
+        errno = EINVAL;
+        return qovcimglib4_failure;
+    }
     FILE *f = fopen(path, "wb");
     if (f == NULL)
     {
+        const int err = errno;
         printf("qovcimglib4_writeimage_bmp: %s could not be opened!\n", path);
-        return;
+        errno = err;
+        return qovcimglib4_failure;
     }
     if (img == NULL || img->data == NULL || img->width <= 0 || img->height <= 0)
     {
+        /* No bitmap to write: the file stays truncated to zero length. */
         fclose(f);
-        return;
+        errno = EINVAL;
+        return qovcimglib4_failure;
     }
-    int res = _intl_bmp_write_file(f, img);
-    if (fclose(f) != 0)
-        res = -1;
-    if (res != 0)
+    int32_t res = _intl_bmp_write_file(f, img) == 0 ? qovcimglib4_success : qovcimglib4_failure;
+    if (res == qovcimglib4_success && fflush(f) != 0)
+        res = qovcimglib4_failure;
+    res = _intl_wfile_finish(f, path, res);
+    if (res != qovcimglib4_success)
     {
-        /* A partly written bitmap is worse than none. */
+        const int err = errno;
         printf("qovcimglib4_writeimage_bmp: %s could not be written!\n", path);
-        remove(path);
+        errno = err;
     }
+    return res;
+}
+
+void qovcimglib4_writeimage_bmp(const char *path, const qovcimglib4_image *img)
+{
+    errno = 0;
+    _intl_report_write(_intl_write_bmp(path, img));
 }

@@ -1,6 +1,7 @@
 /* Format detection by signature, reading by signature, writing by extension or format code. */
 #include "cimglib/qovcimglib4_intl.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -70,28 +71,30 @@ static void _intl_extension(const char *path, char ext[EXTENSION_MAX + 1])
     ext[n] = '\0';
 }
 
-static void _intl_write_format(const char *path, const qovcimglib4_image *img, int32_t type)
+static int32_t _intl_write_format(const char *path, const qovcimglib4_image *img, int32_t type)
 {
     if (type == qovcimglib4_type_bmp)
-        qovcimglib4_writeimage_bmp(path, img);
-    else if (type == qovcimglib4_type_jpg)
-        qovcimglib4_writeimage_jpeg(path, img, 100);
-    else
-        qovcimglib4_writeimage_png(path, img);
+        return _intl_write_bmp(path, img);
+    if (type == qovcimglib4_type_jpg)
+        return _intl_write_jpeg(path, img, 100);
+    return _intl_write_png(path, img);
 }
 
 /* Writes img, or a 1 x 1 transparent black image in place of an empty one. */
-static void _intl_write_nonempty(const char *path, const qovcimglib4_image *img, int32_t type)
+static int32_t _intl_write_typed(const char *path, const qovcimglib4_image *img, int32_t type)
 {
     if (img != NULL && img->data != NULL && img->width > 0 && img->height > 0)
-    {
-        _intl_write_format(path, img, type);
-        return;
-    }
+        return _intl_write_format(path, img, type);
     qovcimglib4_image *one = NULL;
+    int32_t res = qovcimglib4_failure;
     if (qovcimglib4_image_new(&one, 1, 1) == qovcimglib4_success)
-        _intl_write_format(path, one, type);
+        res = _intl_write_format(path, one, type);
+    else
+        errno = ENOMEM;
+    const int err = errno;
     qovcimglib4_image_delete(&one);
+    errno = err;
+    return res;
 }
 
 void qovcimglib4_writeimage(const char *path, const qovcimglib4_image *img)
@@ -105,7 +108,10 @@ void qovcimglib4_writeimage(const char *path, const qovcimglib4_image *img)
                  {".jpg", qovcimglib4_type_jpg},
                  {".jpeg", qovcimglib4_type_jpg}};
     if (path == NULL)
+    {
+        errno = EINVAL;
         return;
+    }
     char ext[EXTENSION_MAX + 1];
     _intl_extension(path, ext);
     int32_t type = qovcimglib4_type_unknown;
@@ -119,10 +125,12 @@ void qovcimglib4_writeimage(const char *path, const qovcimglib4_image *img)
                ext);
         type = qovcimglib4_type_png;
     }
-    _intl_write_nonempty(path, img, type);
+    errno = 0;
+    _intl_report_write(_intl_write_typed(path, img, type));
 }
 
 void qovcimglib4_writeimage_select(const char *path, const qovcimglib4_image *img, int32_t type)
 {
-    _intl_write_nonempty(path, img, type);
+    errno = 0;
+    _intl_report_write(_intl_write_typed(path, img, type));
 }

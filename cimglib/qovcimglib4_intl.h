@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 /* Pixel offsets are signed 32-bit, so width*height*4 must stay below this. */
 #define QOVCIMGLIB4_MAXBYTES ((int64_t)1 << 31)
@@ -69,6 +70,23 @@ extern "C"
     int32_t qovcimglib4_readbinfile(const char *path, unsigned char *buffer, long buflen,
                                     long *count);
     int32_t qovcimglib4_writebinfile(const char *path, const unsigned char *bytes, long length);
+
+    /* The writers, one per format: qovcimglib4_success when the whole
+     * file was written and closed, else qovcimglib4_failure with the reason in errno (when the
+     * C library gave one). They print what the exported writers print. */
+    int32_t _intl_write_png(const char *path, const qovcimglib4_image *img);
+    int32_t _intl_write_bmp(const char *path, const qovcimglib4_image *img);
+    int32_t _intl_write_jpeg(const char *path, const qovcimglib4_image *img, int32_t quality);
+
+    /* Closes a writer's output file and gives res, or failure when the file could not be
+     * completed; a failed file is removed when it is a regular file, so no partial image stays
+     * behind (a device or pipe named as the target is left alone). errno survives the removal. */
+    int32_t _intl_wfile_finish(FILE *f, const char *path, int32_t res);
+
+    /* The exported writers return nothing and leave their result in errno instead: 0 when the
+     * file was written, the reason otherwise (EIO when there is none). They clear errno before
+     * writing and call this last. */
+    void _intl_report_write(int32_t res);
 
 #ifdef __cplusplus
 }

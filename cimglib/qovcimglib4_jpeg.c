@@ -3,6 +3,7 @@
  * keeps its previous content and a writer removes the file it could not complete. */
 #include "cimglib/qovcimglib4_intl.h"
 
+#include <errno.h>
 #include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -179,10 +180,13 @@ static int _intl_jpeg_encode(_intl_jpeg_write *wr)
     return 0;
 }
 
-void qovcimglib4_writeimage_jpeg(const char *path, const qovcimglib4_image *img, int32_t quality)
+int32_t _intl_write_jpeg(const char *path, const qovcimglib4_image *img, int32_t quality)
 {
     if (path == NULL || img == NULL)
-        return;
+    {
+        errno = EINVAL;
+        return qovcimglib4_failure;
+    }
     _intl_jpeg_write wr;
     memset(&wr, 0, sizeof(wr));
     wr.img = img;
@@ -194,16 +198,23 @@ void qovcimglib4_writeimage_jpeg(const char *path, const qovcimglib4_image *img,
     FILE *f = fopen(path, "wb");
     if (f == NULL)
     {
+        const int err = errno;
         printf("qovcimglib4_writeimage_jpeg: Error! %s could not be opened!\n", path);
         jpeg_destroy_compress(&wr.cinfo);
-        return;
+        errno = err;
+        return qovcimglib4_failure;
     }
     jpeg_stdio_dest(&wr.cinfo, f);
-    int res = _intl_jpeg_encode(&wr);
+    int32_t res = _intl_jpeg_encode(&wr) == 0 ? qovcimglib4_success : qovcimglib4_failure;
     jpeg_destroy_compress(&wr.cinfo);
     free(wr.row);
-    if (fclose(f) != 0)
-        res = -1;
-    if (res != 0)
-        remove(path);
+    if (res == qovcimglib4_success && fflush(f) != 0)
+        res = qovcimglib4_failure;
+    return _intl_wfile_finish(f, path, res);
+}
+
+void qovcimglib4_writeimage_jpeg(const char *path, const qovcimglib4_image *img, int32_t quality)
+{
+    errno = 0;
+    _intl_report_write(_intl_write_jpeg(path, img, quality));
 }

@@ -1,6 +1,7 @@
 /* PNG files and PNG bytes in memory, through libpng's simplified png_image interface. */
 #include "cimglib/qovcimglib4_intl.h"
 
+#include <errno.h>
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -149,12 +150,32 @@ void qovcimglib4_readimage_png(const char *path, qovcimglib4_image *img)
     png_image_free(&pimg);
 }
 
-void qovcimglib4_writeimage_png(const char *path, const qovcimglib4_image *img)
+int32_t _intl_write_png(const char *path, const qovcimglib4_image *img)
 {
+    /* As png_image_write_to_file, which would remove whatever it failed on, a device too. An
+     * empty image is refused before the file is touched. */
+    const void *pixels = _intl_png_pixels(img);
+    if (path == NULL || pixels == NULL)
+    {
+        errno = EINVAL;
+        return qovcimglib4_failure;
+    }
+    FILE *f = fopen(path, "wb");
+    if (f == NULL)
+        return qovcimglib4_failure;
     png_image pimg;
     _intl_png_setup_write(&pimg, img);
-    png_image_write_to_file(&pimg, path, 0, _intl_png_pixels(img), 0, NULL);
+    const int ok = png_image_write_to_stdio(&pimg, f, 0, pixels, 0, NULL);
     png_image_free(&pimg);
+    const int flushed = fflush(f) == 0;
+    return _intl_wfile_finish(f, path,
+                              ok && flushed ? qovcimglib4_success : qovcimglib4_failure);
+}
+
+void qovcimglib4_writeimage_png(const char *path, const qovcimglib4_image *img)
+{
+    errno = 0;
+    _intl_report_write(_intl_write_png(path, img));
 }
 
 long qovcimglib4_pngbytebufferlen(const qovcimglib4_image *img)

@@ -1,5 +1,6 @@
 #include "imglib/qovcppimglib4_imagefile.hpp"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "imglib/qovcppimglib4_codecrecord.hpp"
@@ -39,7 +40,9 @@ int write_image(const char* path, qovimage* img)
     // as one transparent pixel.
     _intl_borrowed_record borrowed(img);
     qovcimglib4_writeimage(path, &borrowed.rec);
-    return qovimage_success;
+    // The library's writers return nothing and leave their result in errno.
+    const bool written = errno == 0;
+    return written ? qovimage_success : qovimage_failure;
 }
 
 }  // namespace qov

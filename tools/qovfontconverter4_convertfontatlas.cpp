@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <sys/stat.h>
-
 #include "font/qovcppfont4_fontfamily.hpp"
 #include "font/qovfontconverter4_freetypeffloader.hpp"
 #include "foundation/qovstring4_class.hpp"
@@ -97,20 +95,7 @@ int convertfontatlas_v1(int argc, char** argv)
 
 int convertfontatlas_writeimage(const char* path, qovimage* image)
 {
-    // An existing file the writer may not open would still be there, unchanged, afterwards and
-    // pass for the new image; every other failure leaves no file (the writers remove what they
-    // could not complete).
-    struct stat st;
-    bool blocked = false;
-    if (stat(path, &st) == 0) {
-        FILE* probe = std::fopen(path, "r+b");  // opens for writing, changes nothing
-        blocked = probe == nullptr;
-        if (probe != nullptr) std::fclose(probe);
-    }
-    write_image(path, image);
-    if (!blocked && stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        return qovfont4_success;
-    return qovfont4_failure;
+    return write_image(path, image) == qovimage_success ? qovfont4_success : qovfont4_failure;
 }
 
 int dumpfontatlastexture(int argc, char** argv)

@@ -32,9 +32,8 @@ int convertfontatlas_parsecharheight(const char* text);
 // face file does not open or the atlas cannot be built (after the messages of the parts).
 int convertfontatlas_build(const char* const facepaths[4], int charheight, qovfontatlas* atlas);
 
-// Writes image to path through write_image, the format chosen by the path's extension, and
-// reports whether a file really came out: 1, or -1 when none did (also when a file already at
-// the path could not be opened for writing).
+// Writes image to path through write_image, the format chosen by the path's extension: 1, or
+// -1 when the file could not be written whole.
 int convertfontatlas_writeimage(const char* path, qovimage* image);
 
 }  // namespace font4

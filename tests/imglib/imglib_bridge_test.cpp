@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -294,6 +295,29 @@ TEST(imglib_imagefile, null_image_and_missing_file)
     ASSERT_EQ(img.Nx, 1);
     ASSERT_EQ(img.Ny, 1);
     EXPECT_EQ(img.get_pixel(0, 0), qovpixel());
+}
+
+// write_image says whether the file was written: a file it could not open or could not finish
+// is a failure, whatever errno held before.
+TEST(imglib_imagefile, write_image_reports_files_it_could_not_write)
+{
+    scratchdir dir;
+    qovimage img = random_image(40, 30, 9u);
+    const struct
+    {
+        std::string path;
+        int result;
+    } cases[] = {{dir.file("fine.bmp"), qovimage_success},
+                 {dir.file("no/such/folder.png"), qovimage_failure},
+                 {"/dev/full", qovimage_failure},
+                 {"/dev/null", qovimage_success}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing::internal::CaptureStdout();
+        errno = ENOENT;
+        EXPECT_EQ(write_image(c.path.c_str(), &img), c.result);
+        testing::internal::GetCapturedStdout();
+    }
 }
 
 TEST(imglib_imagefile, write_image_lends_the_pixels_without_changing_them)

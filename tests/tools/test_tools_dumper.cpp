@@ -140,15 +140,26 @@ TEST(tools_dumper, DamagedAtlasesFailCleanly)
     }
 }
 
+// The exit status follows the writer's own result: a missing folder or a full device fails (and
+// the device stays), a device that takes everything succeeds.
 TEST(tools_dumper, ImageThatCannotBeWritten)
 {
     fonttest::scratchdir dir;
     const std::string atlaspath = makeatlas(dir);
     ASSERT_FALSE(atlaspath.empty());
-    const toolstest::runresult r =
-        toolstest::run("qovdumpfontatlastexture", {atlaspath, dir.file("nodir/t.png")}, dir);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(toolstest::lines(r.err), 1) << r.err;
+    const struct
+    {
+        std::string target;
+        int status;
+    } cases[] = {{dir.file("nodir/t.png"), 1}, {"/dev/full", 1}, {"/dev/null", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const toolstest::runresult r =
+            toolstest::run("qovdumpfontatlastexture", {atlaspath, c.target}, dir);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_EQ(toolstest::lines(r.err), c.status == 0 ? 0 : 1) << r.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 // An image write that fails part-way (the file size limit stops it) is reported and leaves no
