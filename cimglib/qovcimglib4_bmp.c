@@ -308,8 +308,6 @@ int32_t _intl_write_bmp(const char *path, const qovcimglib4_image *img)
         return qovcimglib4_failure;
     }
     int32_t res = _intl_bmp_write_file(f, img) == 0 ? qovcimglib4_success : qovcimglib4_failure;
-    if (res == qovcimglib4_success && fflush(f) != 0)
-        res = qovcimglib4_failure;
     res = _intl_wfile_finish(f, path, res);
     if (res != qovcimglib4_success)
     {

@@ -208,8 +208,6 @@ int32_t _intl_write_jpeg(const char *path, const qovcimglib4_image *img, int32_t
     int32_t res = _intl_jpeg_encode(&wr) == 0 ? qovcimglib4_success : qovcimglib4_failure;
     jpeg_destroy_compress(&wr.cinfo);
     free(wr.row);
-    if (res == qovcimglib4_success && fflush(f) != 0)
-        res = qovcimglib4_failure;
     return _intl_wfile_finish(f, path, res);
 }
 

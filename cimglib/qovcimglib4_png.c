@@ -167,9 +167,7 @@ int32_t _intl_write_png(const char *path, const qovcimglib4_image *img)
     _intl_png_setup_write(&pimg, img);
     const int ok = png_image_write_to_stdio(&pimg, f, 0, pixels, 0, NULL);
     png_image_free(&pimg);
-    const int flushed = fflush(f) == 0;
-    return _intl_wfile_finish(f, path,
-                              ok && flushed ? qovcimglib4_success : qovcimglib4_failure);
+    return _intl_wfile_finish(f, path, ok ? qovcimglib4_success : qovcimglib4_failure);
 }
 
 void qovcimglib4_writeimage_png(const char *path, const qovcimglib4_image *img)

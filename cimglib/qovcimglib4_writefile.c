@@ -18,7 +18,7 @@ int32_t _intl_wfile_finish(FILE *f, const char *path, int32_t res)
     const int regular = _intl_is_regular(f);
     if (ferror(f))
         res = qovcimglib4_failure;
-    if (fclose(f) != 0)
+    if (fclose(f) != 0)  /* the last buffered bytes go out here */
         res = qovcimglib4_failure;
     if (res != qovcimglib4_success && regular)
     {
