@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -303,14 +304,17 @@ TEST(imglib_imagefile, write_image_reports_files_it_could_not_write)
 {
     scratchdir dir;
     qovimage img = random_image(40, 30, 9u);
-    const struct
+    struct target
     {
         std::string path;
         int result;
-    } cases[] = {{dir.file("fine.bmp"), qovimage_success},
-                 {dir.file("no/such/folder.png"), qovimage_failure},
-                 {"/dev/full", qovimage_failure},
-                 {"/dev/null", qovimage_success}};
+    };
+    std::vector<target> cases = {{dir.file("fine.bmp"), qovimage_success},
+                                 {dir.file("no/such/folder.png"), qovimage_failure}};
+    if (std::filesystem::is_character_file("/dev/full"))
+        cases.push_back({"/dev/full", qovimage_failure});
+    if (std::filesystem::is_character_file("/dev/null"))
+        cases.push_back({"/dev/null", qovimage_success});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         testing::internal::CaptureStdout();
