@@ -150,6 +150,14 @@ if [ ! -f "$dir/wineprefix/system.reg" ]; then
     WINEPREFIX="$dir/wineprefix" /usr/lib/wine/wineserver -w
 fi
 
+# One wineserver for test discovery and the whole test run. Left to itself it exits a moment
+# after its last program, and a program starting just then fails ("wine client error:0: recvmsg:
+# Connection reset by peer"). Wine's own services start here, away from the tests' output pipes,
+# which they would otherwise inherit and hold open for as long as the server lives.
+WINEPREFIX="$dir/wineprefix" /usr/lib/wine/wineserver -p
+trap 'WINEPREFIX="$dir/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+WINEPREFIX="$dir/wineprefix" WINEDEBUG=-all /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+
 cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DQOV_MINGW_DEPS="$deps/prefix" -DQOV_WINEPREFIX="$dir/wineprefix" \
     -DQOV_LINUX_CORPUS="$corpus" >/dev/null
