@@ -42,16 +42,24 @@ const std::vector<Writer> &writers()
     return all;
 }
 
+const Writer &writer(const std::string &name)
+{
+    for (const Writer &w : writers())
+        if (name == w.name)
+            return w;
+    ADD_FAILURE() << "no writer " << name;
+    return writers()[0];
+}
+
 // Runs the writer with errno set to something else first and gives the errno it leaves, with
 // anything it printed swallowed.
 int errno_after(const Writer &w, const char *path, const qovcimglib4_image *img)
 {
-    int err = -1;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     errno = EBADF;
     w.write(path, img);
-    err = errno;
+    const int err = errno;
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     return err;
@@ -108,18 +116,14 @@ TEST(cimglib_write_status, EmptyImageIsAFailureExceptThroughTheDispatch)
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.writer);
-        for (const Writer &w : writers())
-        {
-            if (std::string(w.name) != c.writer)
-                continue;
-            const std::string path = dir.file(std::string("empty_") + w.name + w.ext);
-            const int err = errno_after(w, path.c_str(), empty.get());
-            if (c.written)
-                EXPECT_EQ(err, 0);
-            else
-                EXPECT_NE(err, 0);
-            EXPECT_EQ(file_exists(path), c.file_left);
-        }
+        const Writer &w = writer(c.writer);
+        const std::string path = dir.file(std::string("empty_") + w.name + w.ext);
+        const int err = errno_after(w, path.c_str(), empty.get());
+        if (c.written)
+            EXPECT_EQ(err, 0);
+        else
+            EXPECT_NE(err, 0);
+        EXPECT_EQ(file_exists(path), c.file_left);
     }
 }
 
