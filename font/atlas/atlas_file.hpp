@@ -20,8 +20,10 @@ namespace atlas
 status load(const char* path, atlas* out);
 status load(FILE* f, atlas* out);
 
-// Writes a 4.2 file. By path: through a temporary file in the target's folder, renamed over the
-// target only when every write and the close succeeded; nothing is left behind on failure.
+// Writes a 4.2 file. By path: a regular file (or a new one) through a temporary file in its
+// folder, renamed over it only when every write and the close succeeded, so nothing is left
+// behind on failure; a symbolic link is followed and the file it names replaced that way; a
+// device or pipe is written in place, never replaced. To a stream: flushed, not closed.
 status save(const char* path, const atlas& a);
 status save(FILE* f, const atlas& a);
 

@@ -2,6 +2,7 @@
 
 #include "font/export/export.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -122,16 +123,22 @@ bool parse_export_format(const char* name, export_format* out)
 
 const char* export_format_list() { return "qov, bmfont, bmfont-xml, bmfont-bin or json"; }
 
-status export_atlas(const atlas& a, export_format format, const char* path)
+status export_atlas(const atlas& a, export_format format, const char* path,
+                    write_failure* failed)
 {
     if (path == nullptr || *path == 0) return status::bad_argument;
-    if (format == export_format::qov) return save(path, a);
+    if (format == export_format::qov) {
+        errno = 0;
+        const status s = save(path, a);
+        if (s != status::ok && failed != nullptr) *failed = write_failure{path, errno};
+        return s;
+    }
     // The standard containers and the JSON library report running out of memory by throwing.
     try {
         std::vector<output_file> files;
         const status s = make_files(a, format, path, &files);
         if (s != status::ok) return s;
-        return write_all_or_none(files);
+        return write_all_or_none(files, failed);
     } catch (const std::bad_alloc&) {
         return status::no_memory;
     }

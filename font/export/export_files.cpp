@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
-#include <unistd.h>
+#include <vector>
 
 #include "foundation/qovatomicfile.hpp"
 #include "imglib/qovcppimglib4_pngbytes.hpp"
@@ -40,22 +40,48 @@ status page_png(const atlas& a, std::string* out)
     return status::ok;
 }
 
-status write_all_or_none(const std::vector<output_file>& files)
+namespace
+{
+
+bool write_whole(atomic_file* f, const std::string& bytes)
+{
+    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f->stream()) == bytes.size();
+    const bool finished = f->finish();  // closes even after a failed write, keeping its errno
+    return wrote && finished;
+}
+
+}  // namespace
+
+status write_all_or_none(const std::vector<output_file>& files, write_failure* failed)
 {
     const size_t n = files.size();
-    std::unique_ptr<atomic_file[]> temps(new (std::nothrow) atomic_file[n]);
-    if (temps == nullptr) return status::no_memory;
+    std::unique_ptr<atomic_file[]> out(new (std::nothrow) atomic_file[n]);
+    if (out == nullptr) return status::no_memory;
+    bool published = false;
+    auto failure = [&](size_t i) {
+        if (failed != nullptr) *failed = write_failure{files[i].path, out[i].error(), published};
+        return status::write_failed;
+    };
+    // Every temporary complete before anything existing is touched; a device is only opened
+    // (and so written) once they are.
+    std::vector<bool> is_direct(n, false);
     for (size_t i = 0; i < n; i++) {
-        if (!temps[i].open(files[i].path.c_str())) return status::write_failed;
-        const std::string& b = files[i].bytes;
-        FILE* f = temps[i].stream();
-        if (std::fwrite(b.data(), 1, b.size(), f) != b.size() || std::fflush(f) != 0)
-            return status::write_failed;
+        is_direct[i] = written_in_place(files[i].path.c_str());
+        if (is_direct[i]) continue;
+        if (!out[i].open(files[i].path.c_str()) || !write_whole(&out[i], files[i].bytes))
+            return failure(i);
+    }
+    for (size_t i = 0; i < n; i++)
+        if (!is_direct[i] && !out[i].replaceable()) return failure(i);
+    for (size_t i = 0; i < n; i++) {
+        if (!is_direct[i]) continue;
+        if (!out[i].open(files[i].path.c_str()) || !write_whole(&out[i], files[i].bytes))
+            return failure(i);
+        published = true;
     }
     for (size_t i = 0; i < n; i++) {
-        if (temps[i].commit()) continue;
-        for (size_t j = 0; j < i; j++) unlink(files[j].path.c_str());
-        return status::write_failed;
+        if (!out[i].publish()) return failure(i);
+        published = true;
     }
     return status::ok;
 }

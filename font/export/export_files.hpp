@@ -9,6 +9,7 @@
 
 #include "font/atlas/atlas.hpp"
 #include "font/atlas/status.hpp"
+#include "font/export/export.hpp"
 
 namespace qov
 {
@@ -26,10 +27,13 @@ struct output_file
 // copy or the encoder's buffer cannot be had, write_failed when the encoder fails.
 status page_png(const atlas& a, std::string* out);
 
-// Writes every file through a temporary name beside it; renames only once all were written
-// and flushed. On a failure nothing is left: temporaries are removed, and files already
-// renamed in this call are removed again (a replaced older file is not brought back).
-status write_all_or_none(const std::vector<output_file>& files);
+// Writes every file or none, and never touches an existing file before every new one is
+// complete: each file that replaces a regular file (or is new) is written in full under a
+// temporary name beside it, then devices and pipes among the targets are written, and only
+// then are the temporaries renamed over their targets. On a failure the temporaries are
+// removed, the files already renamed in the last step stay (complete and new), and *failed
+// (when not null) names the file that could not be written and why.
+status write_all_or_none(const std::vector<output_file>& files, write_failure* failed);
 
 }  // namespace atlas
 }  // namespace qov

@@ -121,8 +121,9 @@ TEST(ExportProgram, FailedWriteLeavesNothing)
         const toolstest::runresult r = run_export(
             {dir.file("in.atlas"), "--format", format, "-o", out.file("f.fnt")}, out, 1000);
         EXPECT_EQ(r.status, 1) << format;
-        EXPECT_EQ(r.err, "qovatlas export: " + out.file("f.fnt") +
-                             ": the file could not be written; nothing written\n");
+        // The page is the first file written.
+        EXPECT_EQ(r.err, "qovatlas export: " + out.file("f_0.png") +
+                             ": cannot be written (File too large); nothing written\n");
         EXPECT_TRUE(listdir(out.path).empty()) << format;
     }
 }

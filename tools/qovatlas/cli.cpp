@@ -12,6 +12,15 @@ namespace qov
 namespace cli
 {
 
+int write_failure_message(const char* sub, const atlas::write_failure& failed)
+{
+    const char* why = failed.error != 0 ? std::strerror(failed.error) : "write error";
+    if (failed.replaced)
+        return failure(sub, "%s: cannot be written (%s); the files before it were written",
+                       failed.path.c_str(), why);
+    return failure(sub, "%s: cannot be written (%s); nothing written", failed.path.c_str(), why);
+}
+
 static void vprint(const char* sub, const char* format, va_list ap)
 {
     std::fprintf(stderr, "qovatlas %s: ", sub);
@@ -36,6 +45,16 @@ int failure(const char* sub, const char* format, ...)
     va_end(ap);
     std::fputc('\n', stderr);
     return exit_failed;
+}
+
+void warning(const char* sub, const char* format, ...)
+{
+    std::fprintf(stderr, "qovatlas %s: warning: ", sub);
+    va_list ap;
+    va_start(ap, format);
+    std::vfprintf(stderr, format, ap);
+    va_end(ap);
+    std::fputc('\n', stderr);
 }
 
 bool scanner::is_option() const

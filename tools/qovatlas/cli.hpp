@@ -4,6 +4,8 @@
 // Shared pieces of the qovatlas subcommands: exit statuses, the one-line messages on standard
 // error, and option scanning.
 
+#include "font/export/export.hpp"
+
 namespace qov
 {
 namespace cli
@@ -19,6 +21,12 @@ int usage_error(const char* sub, const char* format, ...)
 // "qovatlas SUB: MESSAGE" on standard error; exit_failed. The message says why and that
 // nothing was written.
 int failure(const char* sub, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// "qovatlas SUB: warning: MESSAGE" on standard error; the job goes on.
+void warning(const char* sub, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The one-line message for an export that could not write failed.path: why, and whether any
+// file was changed; exit_failed.
+int write_failure_message(const char* sub, const atlas::write_failure& failed);
 
 // Walks a subcommand's arguments. Options are "--name VALUE" or "--name=VALUE"; anything not
 // starting with "--" (and "-" alone) is positional.

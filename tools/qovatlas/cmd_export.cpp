@@ -28,7 +28,9 @@ const char* const help =
     "\n"
     "  --format F   qov (the 4.2 atlas file, default), bmfont (text), bmfont-xml,\n"
     "               bmfont-bin (binary, version 3) or json\n"
-    "  -o OUT       the file to write; every file is written or none\n"
+    "  -o OUT       the file to write; every file is written or none, and existing files are\n"
+    "               replaced only once every new one is complete; - is standard output\n"
+    "               (qov only: the other formats write a page beside the descriptor)\n"
     "\n"
     "exit status: 0 done, 1 failed (nothing written), 2 bad usage\n";
 
@@ -74,6 +76,9 @@ int read_command(int argc, char** argv, export_command* c, bool* help_asked)
     }
     if (c->input == nullptr) return usage_error(sub, "an atlas file is required");
     if (c->output == nullptr) return usage_error(sub, "-o OUT is required");
+    if (std::strcmp(c->output, "-") == 0 && c->format != atlas::export_format::qov)
+        return usage_error(sub, "-o - writes one file; --format %s writes a page beside it",
+                           c->format_name);
     return exit_done;
 }
 
@@ -94,10 +99,19 @@ int run_export(int argc, char** argv)
     atlas::status s = atlas::load(c.input, &a);
     if (s != atlas::status::ok)
         return failure(sub, "%s: %s; nothing written", c.input, atlas::to_string(s));
-    s = atlas::export_atlas(a, c.format, c.output);
+    if (std::strcmp(c.output, "-") == 0) {
+        s = atlas::save(stdout, a);
+        if (s != atlas::status::ok)
+            return failure(sub, "standard output: %s", atlas::to_string(s));
+        return exit_done;
+    }
+    atlas::write_failure failed;
+    s = atlas::export_atlas(a, c.format, c.output, &failed);
     if (s == atlas::status::bad_argument)
         return failure(sub, "%s: the atlas does not fit the %s format; nothing written",
                        c.output, c.format_name);
+    if (s == atlas::status::write_failed && !failed.path.empty())
+        return write_failure_message(sub, failed);
     if (s != atlas::status::ok)
         return failure(sub, "%s: %s; nothing written", c.output, atlas::to_string(s));
     return exit_done;

@@ -62,11 +62,10 @@ atlas::status write_png(const char* path, png_layout layout, qovimage* image)
     png.flags = 0;  // libpng's default filtering and compression
 
     atomic_file file;
-    bool ok = file.open(path);
+    bool ok = std::strcmp(path, "-") == 0 ? file.open_stdout() : file.open(path);
     ok = ok && png_image_write_to_stdio(&png, file.stream(), 0, image->data, 0, nullptr) != 0;
     png_image_free(&png);
     ok = ok && file.commit();
-    if (!ok) file.discard();
     image->resize(0, 0);
     return ok ? atlas::status::ok : atlas::status::write_failed;
 }

@@ -18,8 +18,9 @@ enum class png_layout { grey_alpha, rgb, rgba };
 // else rgba. One pass over the pixels.
 png_layout smallest_png_layout(const qovimage& image);
 
-// Writes *image to `path` as PNG in `layout`, through a temporary file renamed over the target
-// only when the whole file was written. The pixels are packed in place to the layout's bytes,
+// Writes *image to `path` as PNG in `layout` ("-": standard output) by the atomic file's rules:
+// a regular file through a temporary file renamed over it only when the whole file was
+// written, a device in place. The pixels are packed in place to the layout's bytes,
 // so the image is emptied either way. ok; bad_argument for an empty image; write_failed, with
 // nothing left behind.
 atlas::status write_png(const char* path, png_layout layout, qovimage* image);
