@@ -18,6 +18,10 @@ const char* to_string(status s)
         case status::write_failed: return "the file could not be written";
         case status::face_unreadable: return "the font face cannot be read";
         case status::empty_charset: return "the character set is empty";
+        case status::face_size_missing: return "the bitmap font face lacks this size";
+        case status::glyph_too_wide: return "a glyph is wider than the widest texture allowed";
+        case status::png_too_large:
+            return "an image side would pass 1000000 pixels, the most a PNG may have";
     }
     return "unknown error";
 }

@@ -20,6 +20,9 @@ enum class status : int {
     write_failed,    // a write, close or rename that failed; nothing left behind
     face_unreadable, // a font face FreeType cannot open
     empty_charset,   // no code point left to build
+    face_size_missing,  // a bitmap-only font face without the size asked for
+    glyph_too_wide,  // a glyph wider than the widest texture allowed
+    png_too_large,   // an image side past the 1,000,000 pixels libpng writes
 };
 
 // A short lower-case phrase for messages: "corrupt or truncated atlas file".

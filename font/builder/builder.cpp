@@ -44,6 +44,9 @@ int32_t padding_of(const build_options& o)
     return o.mode == glyph_mode::aa ? 1 : 0;
 }
 
+// Control codes draw nothing: no glyph is wanted for them, so none is missing.
+bool control_code(uint32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 // Which faces map which code points of the set: glyph index per face and code point.
 status map_codepoints(const ft_faces& faces, const qovarray<uint32_t>& set, glyph_map* map,
                       build_report* report)
@@ -62,7 +65,7 @@ status map_codepoints(const ft_faces& faces, const qovarray<uint32_t>& set, glyp
             if (map->glyphs[t].length > 0 && map->glyphs[t][i] != 0) any = true;
         if (any) {
             found++;
-        } else if (report->missing.append(set[i]) != qovarray_success) {
+        } else if (!control_code(set[i]) && report->missing.append(set[i]) != qovarray_success) {
             return status::no_memory;
         }
     }
@@ -89,23 +92,106 @@ status make_tasks(const glyph_map& map, const qovarray<uint32_t>& set,
     return status::ok;
 }
 
+// The pixel sizes a bitmap-only face has, ascending, into *sizes.
+status bitmap_sizes(FT_Face f, qovarray<int32_t>* sizes)
+{
+    for (int k = 0; k < f->num_fixed_sizes; k++)
+        if (sizes->append((int32_t)((f->available_sizes[k].y_ppem + 32) >> 6)) !=
+            qovarray_success)
+            return status::no_memory;
+    std::sort(sizes->data, sizes->data + sizes->length);
+    return status::ok;
+}
+
+// The rectangle a glyph of w x h pixels takes in the packing (see pack): its padding on the
+// left and top; an empty glyph, the padding alone.
+rect packed_rect(int32_t w, int32_t h, int32_t padding)
+{
+    const bool ink = w > 0 && h > 0;
+    rect r;
+    r.w = ink ? w + padding : padding;
+    r.h = ink ? h + padding : padding;
+    return r;
+}
+
+// glyph_too_wide when the widest rectangle does not fit in max_width with the margin the
+// packer keeps; the report names that glyph.
+status check_widths(const build_options& o, int32_t padding, const qovarray<glyph_task>& tasks,
+                    const rect* rects, build_report* report)
+{
+    long widest = 0;
+    for (long s = 1; s < tasks.length; s++)
+        if (rects[s].w > rects[widest].w) widest = s;
+    if (tasks.length == 0 || rects[widest].w <= o.max_width - padding) return status::ok;
+    report->wide_glyph = tasks[widest];
+    report->wide_glyph_width = rects[widest].w + padding;
+    return status::glyph_too_wide;
+}
+
+// Refuses, before anything is rendered, what cannot fit: a glyph wider than max_width, or
+// glyph rectangles that alone cover 2^31 bytes of RGBA or, at max_width, a PNG's tallest
+// side. The measured boxes are what rendering gives (never more), so their total is a lower
+// bound for any packing.
+status check_measured(const build_options& o, const ft_faces& faces,
+                      const qovarray<glyph_task>& tasks, build_report* report)
+{
+    const int32_t padding = padding_of(o);
+    qovarray<rect> rects;
+    if (rects.resize(tasks.length) != qovarray_success) return status::no_memory;
+    int64_t pixels = 0;
+    for (long s = 0; s < tasks.length; s++) {
+        const glyph_task& t = tasks[s];
+        int32_t w = 0, h = 0;
+        measure_glyph(faces.face(t.typeface), t.codepoint, t.notdef, o.mode, o.spread, &w, &h);
+        rects[s] = packed_rect(w, h, padding);
+        pixels += (int64_t)rects[s].w * rects[s].h;
+    }
+    const status s = check_widths(o, padding, tasks, rects.data, report);
+    if (s != status::ok) return s;
+    if (pixels * 4 >= ((int64_t)1 << 31)) {
+        report->least_pixels = pixels;
+        return status::too_large;
+    }
+    int64_t least_height = (pixels + o.max_width - 1) / o.max_width;
+    if (o.pack == pack_mode::grid) {  // equal cells, as many to a row as max_width holds
+        int32_t cell_w = 1, cell_h = 1;
+        for (long k = 0; k < tasks.length; k++) {
+            cell_w = std::max(cell_w, rects[k].w);
+            cell_h = std::max(cell_h, rects[k].h);
+        }
+        const int64_t columns = (o.max_width - padding) / cell_w;
+        least_height = (tasks.length + columns - 1) / columns * cell_h + padding;
+    }
+    if (least_height > most_png_side) {
+        report->texture_width = o.max_width;
+        report->texture_height = (int32_t)least_height;
+        return status::png_too_large;
+    }
+    return status::ok;
+}
+
 // Neighbouring glyphs share their padding: each glyph is packed with its padding on the left
 // and top only, and the packer keeps `padding` free pixels to its right and below, so every
 // glyph still has `padding` transparent pixels on every side while two glyphs stand `padding`
 // apart, not twice that. The stored rectangle is the glyph with its padding on every side;
 // neighbours' rectangles overlap only in that transparent ring.
-status pack(const build_options& o, int32_t padding, const glyph_image* images, long n,
-            qovarray<rect>* rects, packing* layout)
+status pack(const build_options& o, int32_t padding, const glyph_image* images,
+            const qovarray<glyph_task>& tasks, qovarray<rect>* rects, packing* layout,
+            build_report* report)
 {
+    const long n = tasks.length;
     if (rects->resize(n) != qovarray_success) return status::no_memory;
-    for (long s = 0; s < n; s++) {
-        const bool ink = images[s].width > 0 && images[s].height > 0;
-        (*rects)[s].w = ink ? images[s].width + padding : padding;
-        (*rects)[s].h = ink ? images[s].height + padding : padding;
-    }
-    const status s = o.pack == pack_mode::tight
+    for (long s = 0; s < n; s++) (*rects)[s] = packed_rect(images[s].width, images[s].height,
+                                                           padding);
+    status s = check_widths(o, padding, tasks, rects->data, report);
+    if (s != status::ok) return s;
+    s = o.pack == pack_mode::tight
                          ? pack_tight(rects->data, n, o.max_width, padding, layout)
                          : pack_grid(rects->data, n, o.max_width, padding, layout);
+    if (s == status::png_too_large) {
+        report->texture_width = layout->width;
+        report->texture_height = layout->height;
+    }
     if (s != status::ok) return s;
     for (long i = 0; i < n; i++) {
         (*rects)[i].w += padding;
@@ -135,7 +221,11 @@ status build(const build_options& options, atlas* out, build_report* report)
         return status::bad_argument;
     *report = build_report();
     ft_faces faces;
-    status s = faces.open(options);
+    status s = faces.open(options, &report->failed_face);
+    if (s == status::face_size_missing) {
+        const status listed = bitmap_sizes(faces.face(report->failed_face), &report->face_sizes);
+        if (listed != status::ok) return listed;
+    }
     if (s != status::ok) return s;
     if (options.codepoints.length == 0) return status::empty_charset;
 
@@ -144,6 +234,8 @@ status build(const build_options& options, atlas* out, build_report* report)
     if (s != status::ok) return s;
     qovarray<glyph_task> tasks;
     s = make_tasks(map, options.codepoints, &tasks);
+    if (s != status::ok) return s;
+    s = check_measured(options, faces, tasks, report);
     if (s != status::ok) return s;
     const long n = tasks.length;
     std::unique_ptr<glyph_image[]> images(new (std::nothrow) glyph_image[n]);
@@ -160,7 +252,7 @@ status build(const build_options& options, atlas* out, build_report* report)
 
     result.padding = padding_of(options);
     packing layout;
-    s = pack(options, result.padding, images.get(), n, &result.rects, &layout);
+    s = pack(options, result.padding, images.get(), tasks, &result.rects, &layout, report);
     if (s != status::ok) return s;
     s = fill_records(options, faces, map, images.get(), layout, &result);
     if (s != status::ok) return s;

@@ -40,21 +40,46 @@ struct build_options
     void* progress_context = nullptr;
 };
 
-// What a build did, for the program's summary.
+// One glyph of a build: code point `codepoint` of face `typeface`, or that face's notdef (the
+// missing-glyph box).
+struct glyph_ref
+{
+    int32_t typeface = 0;
+    uint32_t codepoint = 0;
+    bool notdef = false;
+};
+
+// The widest side of an image a PNG may have here: libpng refuses larger ones (its default
+// PNG_USER_WIDTH_MAX and PNG_USER_HEIGHT_MAX), and the atlas texture is stored as PNG.
+const int32_t most_png_side = 1000000;
+
+// What a build did, for the program's summary; on failure, what the failure was about.
 struct build_report
 {
     long glyphs = 0;                 // glyphs packed into the texture (no-char box included)
-    qovarray<uint32_t> missing;      // code points of the set that no face maps, ascending
-    int32_t texture_width = 0;
+    qovarray<uint32_t> missing;      // code points of the set no face maps, ascending; control
+                                     // codes (U+0000-U+001F, U+007F-U+009F) left out
+    int32_t texture_width = 0;       // png_too_large: the smallest texture the glyphs need
     int32_t texture_height = 0;
     double occupancy = 0.0;          // share of the texture covered by glyph rectangles, 0-1
     long kerning_pairs = 0;
+    // face_unreadable, face_size_missing: the typeface number of the face, else -1.
+    int32_t failed_face = -1;
+    // face_size_missing: the pixel sizes (ppem) the bitmap face has, ascending.
+    qovarray<int32_t> face_sizes;
+    // glyph_too_wide: the glyph and the width (pixels) it takes with its padding on both sides.
+    glyph_ref wide_glyph;
+    int32_t wide_glyph_width = 0;
+    // too_large: the pixels the glyph rectangles cover at the least.
+    int64_t least_pixels = 0;
 };
 
 // Builds an atlas into *out (replaced only on success). bad_argument for options out of range
-// or no regular face; face_unreadable when a face cannot be opened; empty_charset when no code
-// point of the set has a glyph in any face; too_large when the texture would pass max_width
-// or reach 2^31 bytes; no_memory.
+// or no regular face; face_unreadable when a face cannot be opened; face_size_missing when a
+// bitmap face lacks the size; empty_charset when no code point of the set has a glyph in any
+// face; glyph_too_wide when a glyph does not fit in max_width; too_large when the texture
+// would reach 2^31 bytes; png_too_large when a side would pass most_png_side; no_memory. Sizes
+// are checked from the glyphs' measured boxes before any glyph is rendered, and again after.
 status build(const build_options& options, atlas* out, build_report* report);
 
 }  // namespace atlas

@@ -48,12 +48,15 @@ const named_set named_sets[] = {
 
 const uint32_t last_codepoint = 0x10FFFF;
 
+bool surrogate_code(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// Adds first ... last but the surrogates.
 bool add_block(uint32_t first, uint32_t last, qovarray<uint32_t>* set)
 {
     const long n = (long)(last - first) + 1;
     if (set->reserve(set->length + n) != qovarray_success) return false;
     for (uint32_t c = first;; c++) {
-        set->data[set->length++] = c;
+        if (!surrogate_code(c)) set->data[set->length++] = c;
         if (c == last) break;
     }
     return true;
@@ -145,16 +148,21 @@ bool charset_add_named(const char* name, qovarray<uint32_t>* set)
     return false;
 }
 
-bool charset_add_ranges(const char* list, qovarray<uint32_t>* set, const char** bad)
+bool charset_add_ranges(const char* list, qovarray<uint32_t>* set, const char** bad,
+                        bool* surrogate)
 {
     if (list == nullptr || set == nullptr) return false;
+    if (surrogate != nullptr) *surrogate = false;
     // Parse everything first so that a malformed list leaves the set unchanged.
     long count = 0;
     for (const char* p = list;;) {
         const char* item = p;
         block b = {0, 0};
-        if (!parse_item(&p, &b)) {
+        const bool parsed = parse_item(&p, &b);
+        const bool at_surrogate = parsed && (surrogate_code(b.first) || surrogate_code(b.last));
+        if (!parsed || at_surrogate) {
             if (bad != nullptr) *bad = item;
+            if (surrogate != nullptr) *surrogate = at_surrogate;
             return false;
         }
         count += (long)(b.last - b.first) + 1;
@@ -172,7 +180,7 @@ bool charset_add_ranges(const char* list, qovarray<uint32_t>* set, const char** 
     return true;
 }
 
-status charset_add_textfile(const char* path, qovarray<uint32_t>* set)
+status charset_add_textfile(const char* path, qovarray<uint32_t>* set, utf8_damage* damage)
 {
     if (path == nullptr || set == nullptr) return status::bad_argument;
     std::unique_ptr<FILE, file_closer> f(std::fopen(path, "rb"));
@@ -182,6 +190,8 @@ status charset_add_textfile(const char* path, qovarray<uint32_t>* set)
     if (seen.resize(last_codepoint + 1) != qovarray_success) return status::no_memory;
     unsigned char buffer[65536];
     long kept = 0;  // bytes of an incomplete sequence carried into the next read
+    long offset = 0;  // of buffer[0] in the file
+    utf8_damage found;
     bool first_bytes = true;
     for (;;) {
         const size_t got = std::fread(buffer + kept, 1, sizeof buffer - (size_t)kept, f.get());
@@ -198,6 +208,7 @@ status charset_add_textfile(const char* path, qovarray<uint32_t>* set)
             uint32_t c;
             const int used = decode_utf8(buffer + i, n - i, &c);
             if (used == 0) {  // a malformed byte stands for nothing
+                if (found.bytes++ == 0) found.first_offset = offset + i;
                 i++;
                 continue;
             }
@@ -205,9 +216,11 @@ status charset_add_textfile(const char* path, qovarray<uint32_t>* set)
             i += used;
         }
         kept = n - i;
+        offset += i;
         std::memmove(buffer, buffer + i, (size_t)kept);
         if (at_end) break;
     }
+    if (damage != nullptr) *damage = found;
     long count = 0;
     for (uint32_t c = 0; c <= last_codepoint; c++) count += seen[c];
     if (set->reserve(set->length + count) != qovarray_success) return status::no_memory;

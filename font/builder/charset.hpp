@@ -17,10 +17,23 @@ namespace atlas
 // false for an unknown name.
 bool charset_add_named(const char* name, qovarray<uint32_t>* set);
 // Adds a comma-separated list of U+XXXX and U+XXXX-U+XXXX items (hex, up to U+10FFFF, first
-// <= last). false (set unchanged) when malformed; *bad then points at the offending item.
-bool charset_add_ranges(const char* list, qovarray<uint32_t>* set, const char** bad);
-// Adds every code point of a UTF-8 text file but line ends. cannot_open when unreadable.
-status charset_add_textfile(const char* path, qovarray<uint32_t>* set);
+// <= last); a range across the surrogates (U+D800-U+DFFF, no characters) leaves them out.
+// false (set unchanged) when malformed or when an item begins or ends at a surrogate; *bad
+// then points at the offending item and *surrogate (when not null) tells the latter case.
+bool charset_add_ranges(const char* list, qovarray<uint32_t>* set, const char** bad,
+                        bool* surrogate = nullptr);
+
+// Malformed UTF-8 met in a text: bytes skipped, and the offset in the file of the first.
+struct utf8_damage
+{
+    long bytes = 0;
+    long first_offset = -1;
+};
+
+// Adds every code point of a UTF-8 text file but line ends; malformed bytes are skipped and,
+// when damage is not null, counted there. cannot_open when unreadable.
+status charset_add_textfile(const char* path, qovarray<uint32_t>* set,
+                            utf8_damage* damage = nullptr);
 // Sorts and removes duplicates.
 void charset_normalize(qovarray<uint32_t>* set);
 

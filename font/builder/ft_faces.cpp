@@ -19,7 +19,7 @@ ft_faces::~ft_faces()
     if (library != nullptr) FT_Done_FreeType(library);
 }
 
-status ft_faces::open(const build_options& options)
+status ft_faces::open(const build_options& options, int32_t* failed)
 {
     if (FT_Init_FreeType(&library) != 0) {
         library = nullptr;
@@ -30,6 +30,7 @@ status ft_faces::open(const build_options& options)
     for (int t = 0; t < 4; t++) {
         const face_spec& spec = options.faces[t];
         if (spec.path == nullptr) continue;
+        if (failed != nullptr) *failed = t;
         if (FT_New_Face(library, spec.path, spec.index, &faces[t]) != 0) {
             faces[t] = nullptr;
             return status::face_unreadable;
@@ -37,8 +38,11 @@ status ft_faces::open(const build_options& options)
         const FT_Error e = options.px > 0
                                ? FT_Set_Pixel_Sizes(faces[t], 0, (FT_UInt)options.px)
                                : FT_Set_Char_Size(faces[t], options.size_pt * 64, 0, 100, 0);
-        if (e != 0) return status::face_unreadable;  // a bitmap face without this size
+        if (e == 0) continue;
+        const bool bitmap_only = !FT_IS_SCALABLE(faces[t]) && faces[t]->num_fixed_sizes > 0;
+        return bitmap_only ? status::face_size_missing : status::face_unreadable;
     }
+    if (failed != nullptr) *failed = -1;
     return status::ok;
 }
 
@@ -83,6 +87,29 @@ bool copy_bitmap(const FT_Bitmap& b, glyph_image* out)
 }
 
 }  // namespace
+
+void measure_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32_t spread,
+                   int32_t* width, int32_t* height)
+{
+    *width = *height = 0;
+    const FT_Int32 flags = load_flags(mode) & ~FT_LOAD_RENDER;
+    if ((notdef ? FT_Load_Glyph(face, 0, flags) : FT_Load_Char(face, c, flags)) != 0) return;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& b = slot->bitmap;
+    if (b.width == 0 || b.rows == 0) return;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (mode == glyph_mode::sdf && slot->outline.n_contours <= 0) return;  // renders empty
+        const int32_t grow = mode == glyph_mode::sdf ? 2 * spread : 0;  // the field's margin
+        *width = (int32_t)b.width + grow;
+        *height = (int32_t)b.rows + grow;
+        return;
+    }
+    // A bitmap glyph is its own size when copy_bitmap takes its pixel mode.
+    const bool taken = b.pixel_mode == FT_PIXEL_MODE_GRAY || b.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP || !taken || mode == glyph_mode::sdf) return;
+    *width = (int32_t)b.width;
+    *height = (int32_t)b.rows;
+}
 
 status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, glyph_image* out)
 {

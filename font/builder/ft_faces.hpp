@@ -28,8 +28,10 @@ class ft_faces
     ft_faces& operator=(const ft_faces&) = delete;
 
     // Starts a library, sets the sdf spread, opens every face of the options and sets its
-    // size. face_unreadable when a face cannot be opened; no_memory when FreeType cannot start.
-    status open(const build_options& options);
+    // size. face_unreadable when a face cannot be opened; face_size_missing when a bitmap-only
+    // face lacks the size (the face stays open, for its sizes); *failed (when not null) is then
+    // the face's typeface number. no_memory when FreeType cannot start.
+    status open(const build_options& options, int32_t* failed = nullptr);
     FT_Face face(int typeface) const { return faces[typeface]; }  // null: no such face
 
   private:
@@ -51,6 +53,13 @@ struct glyph_image
 // Renders code point c of `face` (glyph 0 when notdef) with the mode's FreeType calls. A glyph
 // FreeType fails to load or render comes back empty with advance 0; no_memory.
 status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, glyph_image* out);
+
+// The width and height in pixels render_glyph would give the glyph, found by loading it
+// without rendering (FreeType presets the bitmap's size from the hinted outline then); never
+// more than what rendering gives: 0 x 0 where that cannot be known without rendering (a
+// bitmap glyph in sdf). spread: the sdf spread in pixels.
+void measure_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32_t spread,
+                   int32_t* width, int32_t* height);
 
 // FreeType's load flags for measuring in a mode (the hinting the mode renders with).
 FT_Int32 load_flags(glyph_mode mode);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "font/builder/builder.hpp"
+
 namespace qov
 {
 namespace atlas
@@ -163,12 +165,19 @@ status pack_tight(rect* rects, long n, int32_t max_width, int32_t margin, packin
     while (width < widest + margin) width *= 2;
     int64_t best_area = -1;
     packing result;
+    int64_t least_height = -1;  // of every width tried, for png_too_large
     for (; width <= max_width; width *= 2) {
         // No taller than the tallest rectangle, a wider texture cannot beat the best area.
         if (best_area >= 0 && (int64_t)width * std::max(tallest, 1) >= best_area) break;
         const int64_t height = pack_at_width(rects, order.get(), n, width, margin);
         if (height < 0) return status::no_memory;
         const int64_t area = (int64_t)width * height;
+        if (least_height < 0 || height < least_height) {
+            least_height = height;
+            out->width = width;
+            out->height = (int32_t)std::min<int64_t>(height, INT32_MAX);
+        }
+        if (height > most_png_side) continue;  // a wider texture may still be short enough
         if (best_area < 0 || area < best_area) {
             best_area = area;
             result.width = width;
@@ -177,6 +186,7 @@ status pack_tight(rect* rects, long n, int32_t max_width, int32_t margin, packin
         }
         if (width > max_width / 2) break;
     }
+    if (best_area < 0 && least_height > most_png_side) return status::png_too_large;
     if (best_area < 0 || !fits_in_memory(result.width, result.height)) return status::too_large;
     std::copy(best.get(), best.get() + n, rects);
     if (result.height == 0) result.height = 1;  // an atlas of blank glyphs still has a texture
@@ -206,6 +216,11 @@ status pack_grid(rect* rects, long n, int32_t max_width, int32_t margin, packing
     if (columns == 0) return status::too_large;
     const int64_t height = std::max<int64_t>(rows, 1) * cell_h + margin;
     if (!fits_in_memory(width, height)) return status::too_large;
+    if (height > most_png_side) {
+        out->width = width;
+        out->height = (int32_t)height;
+        return status::png_too_large;
+    }
     for (long s = 0; s < n; s++) {
         rects[s].x = (int32_t)(s % columns) * cell_w;
         rects[s].y = (int32_t)(s / columns) * cell_h;

@@ -29,13 +29,15 @@ struct packing
 // packing needs. `margin` free pixels stay to the right of and below every rectangle inside
 // the texture (glyphs share that padding with their neighbours). Empty rectangles go to
 // (0, 0). too_large when a rectangle and its margin are wider than max_width or the texture
-// would reach 2^31 bytes of RGBA; no_memory.
+// would reach 2^31 bytes of RGBA; png_too_large when every width tried leaves it taller than
+// most_png_side (out's width and height then the least tall of them); no_memory.
 status pack_tight(rect* rects, long n, int32_t max_width, int32_t margin, packing* out);
 
 // Lays rects[0, n) out in equal cells of the largest w and h, slot s in column s % columns and
 // row s / columns; width the smallest power of two >= 256 (capped at max_width) that keeps the
 // texture no taller than wide, `margin` free pixels kept at the right and bottom edges.
-// too_large as for pack_tight.
+// too_large as for pack_tight; png_too_large (out's width and height set) when taller than
+// most_png_side.
 status pack_grid(rect* rects, long n, int32_t max_width, int32_t margin, packing* out);
 
 }  // namespace atlas

@@ -11,12 +11,7 @@ namespace atlas
 {
 
 // One glyph to render: code point `codepoint` of face `typeface`, or its glyph 0 (notdef).
-struct glyph_task
-{
-    int32_t typeface = 0;
-    uint32_t codepoint = 0;
-    bool notdef = false;
-};
+using glyph_task = glyph_ref;
 
 struct shared_work;
 

@@ -24,6 +24,7 @@ struct ranges_case
     bool good;
     std::vector<uint32_t> expected;  // good: the set; bad: empty
     int bad_offset;                  // bad: where the offending item starts
+    bool surrogate = false;          // bad: because the item begins or ends at a surrogate
 };
 
 TEST(Charset, RangeLists)
@@ -48,13 +49,20 @@ TEST(Charset, RangeLists)
         {"U+0041,U+00G1", false, {}, 7},
         {"U+1234567", false, {}, 0},
         {"U+0041;U+0042", false, {}, 0},
+        // Surrogates are no characters: named, they are refused; spanned, left out.
+        {"U+D800", false, {}, 0, true},
+        {"U+0041,U+DFFF", false, {}, 7, true},
+        {"U+0041-U+D900", false, {}, 0, true},
+        {"U+D7FF-U+E000", true, {0xD7FF, 0xE000}, 0},
     };
     for (const ranges_case& c : cases) {
         SCOPED_TRACE(c.list);
         qovarray<uint32_t> set;
         set.append(7);  // already in the set: kept either way
         const char* bad = nullptr;
-        EXPECT_EQ(atlas::charset_add_ranges(c.list, &set, &bad), c.good);
+        bool surrogate = !c.surrogate;
+        EXPECT_EQ(atlas::charset_add_ranges(c.list, &set, &bad, &surrogate), c.good);
+        EXPECT_EQ(surrogate, c.surrogate);
         std::vector<uint32_t> want = {7};
         want.insert(want.end(), c.expected.begin(), c.expected.end());
         EXPECT_EQ(values(set), want);
@@ -113,9 +121,12 @@ TEST(Charset, TextFileCodePoints)
     std::fwrite(text, 1, sizeof text - 1, f);
     std::fclose(f);
     qovarray<uint32_t> set;
-    ASSERT_EQ(atlas::charset_add_textfile(path.c_str(), &set), atlas::status::ok);
+    atlas::utf8_damage damage;
+    ASSERT_EQ(atlas::charset_add_textfile(path.c_str(), &set, &damage), atlas::status::ok);
     atlas::charset_normalize(&set);
     EXPECT_EQ(values(set), (std::vector<uint32_t>{0x20, 'a', 'b', 0xE9, 0x2026, 0x1F600}));
+    EXPECT_EQ(damage.bytes, 1);  // the stray byte, counted from the file's start (BOM too)
+    EXPECT_EQ(damage.first_offset, (long)sizeof text - 3);
     std::remove(path.c_str());
     EXPECT_EQ(atlas::charset_add_textfile(path.c_str(), &set), atlas::status::cannot_open);
 }
@@ -132,9 +143,11 @@ TEST(Charset, TextFileSequenceAcrossReadBuffers)
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
     qovarray<uint32_t> set;
-    ASSERT_EQ(atlas::charset_add_textfile(path.c_str(), &set), atlas::status::ok);
+    atlas::utf8_damage damage;
+    ASSERT_EQ(atlas::charset_add_textfile(path.c_str(), &set, &damage), atlas::status::ok);
     atlas::charset_normalize(&set);
     EXPECT_EQ(values(set), (std::vector<uint32_t>{'x', 0x416, 0x20AC}));
+    EXPECT_EQ(damage.bytes, 0);  // no sequence cut at a buffer boundary counts as damage
     std::remove(path.c_str());
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -124,6 +125,7 @@ void check_against_freetype(const glyph_case& c)
             if (!ft.maps(cp)) {
                 EXPECT_EQ(range.slots[i], font4::font4_whitespacenochar(cp) ? -1 : 0) << cp;
                 EXPECT_EQ(m.haschar, font4::glyph_missing);
+                if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) continue;  // no glyph, none missing
                 ASSERT_LT(missing, report.missing.length);
                 EXPECT_EQ(report.missing[missing++], cp);
                 continue;
@@ -243,8 +245,77 @@ TEST(BuilderGlyphs, RefusesWhatCannotBeBuilt)
 
     o.max_width = 64;
     o.size_pt = 200;  // glyphs wider than the widest texture allowed
-    EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::too_large);
+    EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::glyph_too_wide);
     EXPECT_EQ(a.rects.length, 0);  // left as it was
+}
+
+// Sizes are refused from the glyphs' measured boxes before a single glyph is rendered: the
+// builder reports no rendering progress at all.
+TEST(BuilderGlyphs, RefusesTooLargeBeforeRendering)
+{
+    struct counter
+    {
+        long calls = 0, most_done = 0;
+        static void count(void* context, long done, long)
+        {
+            counter* c = static_cast<counter*>(context);
+            c->calls++;
+            c->most_done = std::max(c->most_done, done);
+        }
+    };
+    atlas::build_options o;
+    o.faces[0].path = sans().c_str();
+    atlas::charset_add_named("latin", &o.codepoints);
+    atlas::charset_normalize(&o.codepoints);
+    o.px = 2000;  // some 500 glyphs of up to 2000 x 2000 pixels: past 2^31 bytes of RGBA
+    counter c;
+    o.progress = counter::count;
+    o.progress_context = &c;
+    atlas::atlas a;
+    atlas::build_report report;
+    EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::too_large);
+    EXPECT_GE(report.least_pixels * 4, (int64_t)1 << 31);
+    EXPECT_EQ(c.calls, 0);
+    EXPECT_EQ(c.most_done, 0);
+}
+
+// The measured boxes are what rendering gives: at the narrowest texture that holds the widest
+// rendered glyph the atlas still builds, and one power of two narrower it is refused as a
+// glyph too wide, naming the widest glyph.
+TEST(BuilderGlyphs, MeasuredWidthsAgreeWithRenderedOnes)
+{
+    using atlas::glyph_mode;
+    const struct
+    {
+        glyph_mode mode;
+        int32_t px;
+    } cases[] = {
+        {glyph_mode::mono, 9}, {glyph_mode::mono, 61}, {glyph_mode::mono, 130},
+        {glyph_mode::aa, 9},   {glyph_mode::aa, 61},   {glyph_mode::aa, 130},
+        {glyph_mode::sdf, 9},  {glyph_mode::sdf, 61},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string((int)c.mode) + " at " + std::to_string(c.px));
+        atlas::build_options o;
+        o.faces[0].path = sans().c_str();
+        atlas::charset_add_named("latin", &o.codepoints);
+        atlas::charset_normalize(&o.codepoints);
+        o.mode = c.mode;
+        o.px = c.px;
+        atlas::atlas a;
+        atlas::build_report report;
+        ASSERT_EQ(atlas::build(o, &a, &report), atlas::status::ok);
+        int32_t widest = 0;  // stored rectangles hold the padding on both sides
+        for (long s = 0; s < a.rects.length; s++) widest = std::max(widest, a.rects[s].w);
+        int32_t fits = 64;
+        while (fits < widest) fits *= 2;
+        o.max_width = fits;
+        EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::ok);
+        if (fits == 64) continue;
+        o.max_width = fits / 2;
+        EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::glyph_too_wide);
+        EXPECT_EQ(report.wide_glyph_width, widest);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ TEST(Make, UsageErrorsNameTheOptionAndWriteNothing)
         {{f, "-o", "x.atlas", "--charset", "ascii,klingon"}, "klingon"},
         {{f, "-o", "x.atlas", "--ranges", "U+0041-U+00G0"}, "--ranges"},
         {{f, "-o", "x.atlas", "--ranges", "U+0050-U+0041"}, "--ranges"},
+        {{f, "-o", "x.atlas", "--ranges", "U+0041,U+D800"}, "'U+D800' names a surrogate"},
         {{f, "-o", "x.atlas", "--size", "0"}, "--size"},
         {{f, "-o", "x.atlas", "--size", "1001"}, "--size"},
         {{f, "-o", "x.atlas", "--size", "12pt"}, "--size"},
@@ -132,29 +135,29 @@ TEST(Make, WritesTheAtlasItBuiltAndSummarisesIt)
     EXPECT_EQ(loaded.mode, atlas::glyph_mode::mono);
     EXPECT_EQ(loaded.kerning.length, built.kerning.length);
 
-    EXPECT_EQ(j["glyphs"], report.glyphs);
+    EXPECT_EQ(j["glyphs"], report.glyphs - 1);  // the missing-glyph box is no glyph
     EXPECT_EQ(j["texture"]["width"], loaded.base.texture.Nx);
     EXPECT_EQ(j["texture"]["height"], loaded.base.texture.Ny);
     EXPECT_EQ(j["kerning_pairs"], built.kerning.length);
-    // Missing: the control codes neither face maps, and the private-use point.
-    std::vector<std::string> missing;
-    for (long i = 0; i < report.missing.length; i++) {
-        char name[16];
-        std::snprintf(name, sizeof name, "U+%04X", report.missing[i]);
-        missing.push_back(name);
-    }
-    EXPECT_EQ(j["missing"], missing);
-    EXPECT_EQ(j["missing_count"], missing.size());
-    EXPECT_EQ(missing.back(), "U+E000");
+    // Missing: the private-use point only; control codes are no glyphs, so none is missing.
+    EXPECT_EQ(j["missing"], std::vector<std::string>{"U+E000"});
+    EXPECT_EQ(j["missing_count"], 1);
 
     // Plain summary and --quiet.
     const toolstest::runresult plain = make({sans(), "--charset", "ascii", "-o", out}, dir);
     ASSERT_EQ(plain.status, 0);
-    EXPECT_NE(plain.out.find("glyphs packed: 96"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("glyphs packed: 95 + the missing-glyph box\n"), std::string::npos)
+        << plain.out;
     EXPECT_NE(plain.out.find("missing: 0 code points"), std::string::npos) << plain.out;
     const toolstest::runresult quiet = make({sans(), "--quiet", "-o", out}, dir);
     EXPECT_EQ(quiet.status, 0);
     EXPECT_TRUE(quiet.out.empty() && quiet.err.empty());
+    // --quiet drops the text summary only: JSON asked for is printed.
+    const toolstest::runresult quiet_json =
+        make({sans(), "--charset", "ascii", "--quiet", "--json", "-o", out}, dir);
+    ASSERT_EQ(quiet_json.status, 0);
+    EXPECT_TRUE(quiet_json.err.empty()) << quiet_json.err;
+    EXPECT_EQ(nlohmann::json::parse(quiet_json.out)["glyphs"], 95);
 
     // Another format goes through the exports: a descriptor and its page beside it.
     fonttest::scratchdir fnt;
@@ -165,6 +168,134 @@ TEST(Make, WritesTheAtlasItBuiltAndSummarisesIt)
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(toolstest::slurp(fnt.file("a.fnt")).rfind("info face=", 0), 0u);
     EXPECT_EQ(toolstest::countfiles(fnt.path), 2);
+}
+
+// A tiny bitmap-only font: one 4 x 8 'A' at 8 pixels.
+const char tiny_bdf[] =
+    "STARTFONT 2.1\nFONT -test-tiny-medium-r-normal--8-80-75-75-c-40-iso10646-1\n"
+    "SIZE 8 75 75\nFONTBOUNDINGBOX 4 8 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 8\n"
+    "FONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\n"
+    "DWIDTH 4 0\nBBX 4 8 0 0\nBITMAP\nF0\n90\n90\nF0\n90\n90\n90\n00\nENDCHAR\n"
+    "ENDFONT\n";
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// Each failure says what happened, in one line: not a neighbouring cause.
+TEST(Make, FailuresNameTheirCause)
+{
+    fonttest::scratchdir fixtures;
+    const std::string bdf = fixtures.file("tiny.bdf"), pua = fixtures.file("pua.txt");
+    write_file(bdf, tiny_bdf);
+    write_file(pua, "\xEE\x80\x80\xEE\x80\x81\n");  // U+E000, U+E001: DejaVu has neither
+    const std::string faces[4] = {sans(), sans_bold(), sans_oblique(), sans_bold_oblique()};
+    struct failure_case
+    {
+        args a;
+        std::vector<std::string> says;
+        std::string never;  // a misleading cause it must not give
+    };
+    const failure_case cases[] = {
+        {{sans(), "--ranges", "U+0041", "--px", "200", "--max-width", "64"},
+         {"U+0041 of the regular face", "--max-width 64", "needs --max-width 256"},
+         "2^31"},
+        {{sans(), "--chars-file", pua},
+         {"no face has a glyph for any of the 2 characters"}, "is empty"},
+        {{bdf, "--ranges", "U+0041"}, {"tiny.bdf", "bitmaps only", "sizes: 8 px"}, "index"},
+        {{sans(), "--bold", "/etc/hostname"}, {"bold face (/etc/hostname)"}, sans()},
+        // Four faces in cells of 1 column: 1,170,000 rows at the least, a PNG holds 1,000,000.
+        {{faces[0], "--bold", faces[1], "--italic", faces[2], "--bold-italic", faces[3],
+          "--ranges", "U+0020-U+1FFF", "--px", "60", "--pack", "grid", "--padding", "32",
+          "--max-width", "256", "--mode", "mono"},
+         {"a PNG is at most 1000000 pixels a side"}, "could not be written"},
+    };
+    for (const failure_case& c : cases) {
+        fonttest::scratchdir dir;
+        args a = c.a;
+        a.push_back("-o");
+        a.push_back(dir.file("x.atlas"));
+        SCOPED_TRACE(c.says[0]);
+        const toolstest::runresult r = make(a, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(toolstest::lines(r.err), 1) << r.err;
+        for (const std::string& s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(c.never), std::string::npos) << r.err;
+        EXPECT_EQ(toolstest::countfiles(dir.path), 0);
+    }
+    // The bitmap face builds at a size it has.
+    fonttest::scratchdir dir;
+    EXPECT_EQ(make({bdf, "--ranges", "U+0041", "--px", "8", "-o", dir.file("b.atlas")}, dir).status,
+              0);
+}
+
+// What has no effect, or was damaged on the way in, is said on standard error; the job goes on.
+TEST(Make, WarnsAndGoesOn)
+{
+    fonttest::scratchdir fixtures;
+    const std::string damaged = fixtures.file("damaged.txt");
+    write_file(damaged, "ab\xFF" "c\xC3");  // a stray byte, a sequence cut off at the end
+    const struct
+    {
+        args a;
+        std::vector<std::string> says;
+    } cases[] = {
+        {{"--spread", "4"}, {"make: warning: --spread applies to --mode sdf only"}},
+        {{"--mode", "mono", "--spread", "4"}, {"warning: --spread"}},
+        {{"--chars-file", damaged}, {"warning: ", "2 bytes of malformed UTF-8", "at byte 2"}},
+    };
+    for (const auto& c : cases) {
+        fonttest::scratchdir dir;
+        args a = {sans(), "--quiet", "-o", dir.file("x.atlas")};
+        a.insert(a.end(), c.a.begin(), c.a.end());
+        SCOPED_TRACE(c.says[0]);
+        const toolstest::runresult r = make(a, dir);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(toolstest::lines(r.err), 1) << r.err;
+        for (const std::string& s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
+        EXPECT_EQ(toolstest::countfiles(dir.path), 1);
+    }
+    fonttest::scratchdir dir;
+    const toolstest::runresult sdf =
+        make({sans(), "--quiet", "--mode", "sdf", "--spread", "4", "-o", dir.file("x")}, dir);
+    EXPECT_EQ(sdf.status, 0);
+    EXPECT_TRUE(sdf.err.empty()) << sdf.err;
+}
+
+// With -o - the atlas takes standard output: the summary, text or JSON, goes to standard error.
+TEST(Make, SummaryLeavesStandardOutputToTheAtlas)
+{
+    const struct
+    {
+        const char* option;
+        const char* summary;
+    } cases[] = {{"--charset=ascii", "glyphs packed: 95"}, {"--json", "\"glyphs\":"}};
+    for (const auto& c : cases) {
+        fonttest::scratchdir dir;
+        const std::string out = dir.file("out"), err = dir.file("err");
+        // Run inside the scratch folder: whatever "-" becomes stays there.
+        const std::string cmd = "cd " + dir.path + " && " + toolstest::program("qovatlas") +
+                                " make " + sans() + " " + c.option + " -o - > " + out + " 2> " +
+                                err;
+        SCOPED_TRACE(c.option);
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(toolstest::slurp(out).find(c.summary), std::string::npos);
+        EXPECT_NE(toolstest::slurp(err).find(c.summary), std::string::npos)
+            << toolstest::slurp(err);
+    }
+}
+
+TEST(Make, UsageWithoutArgumentsGoesToStandardError)
+{
+    fonttest::scratchdir dir;
+    const toolstest::runresult r = toolstest::run("qovatlas", {}, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(r.err.rfind("usage: qovatlas SUBCOMMAND", 0), 0u) << r.err;
 }
 
 TEST(Make, FaceOfACollectionByIndex)

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "font/builder/builder.hpp"
 #include "font/builder/packer.hpp"
 
 namespace qov
@@ -130,6 +131,36 @@ TEST(Packer, TooWideOrTooLarge)
     // 65536 x 8192 x 4 bytes reaches 2^31.
     std::vector<rect> huge(2, rect{0, 0, 65536, 8192});
     EXPECT_EQ(atlas::pack_tight(huge.data(), 2, 65536, 0, &p), atlas::status::too_large);
+}
+
+TEST(Packer, NoSideLongerThanAPngHolds)
+{
+    // 1001 rectangles 64 x 1000: one column is 1,001,000 rows, past libpng's 1,000,000 (yet
+    // 64 x 1001000 x 4 bytes stay below 2^31); two columns fit.
+    const std::vector<rect> column(1001, rect{0, 0, 64, 1000});
+    const struct
+    {
+        bool tight;
+        int32_t max_width;
+        atlas::status expected;
+        int32_t width, height;  // png_too_large: the least tall texture tried
+    } cases[] = {
+        {true, 64, atlas::status::png_too_large, 64, 1001000},
+        {false, 64, atlas::status::png_too_large, 64, 1001000},
+        {true, 128, atlas::status::ok, 128, 501000},
+        {false, 128, atlas::status::ok, 128, 501000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.max_width);
+        std::vector<rect> rects = column;
+        packing p;
+        const atlas::status s = c.tight
+                                    ? atlas::pack_tight(rects.data(), 1001, c.max_width, 0, &p)
+                                    : atlas::pack_grid(rects.data(), 1001, c.max_width, 0, &p);
+        EXPECT_EQ(s, c.expected);
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, c.height);
+    }
 }
 
 }  // namespace

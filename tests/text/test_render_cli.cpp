@@ -190,6 +190,13 @@ TEST_F(RenderCli, BadUsageNamesTheOptionAndExitsTwo)
 TEST_F(RenderCli, FailureExitsOneAndWritesNothing)
 {
     const std::string missing = dir.file("missing");
+    const std::string tall_path = dir.file("tall.txt");  // 42,000 lines of 24 pixels
+    std::string tall;
+    for (int i = 0; i < 42000; i++) tall += "a\n";
+    FILE* f = std::fopen(tall_path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(tall.data(), 1, tall.size(), f);
+    std::fclose(f);
     const struct
     {
         std::vector<std::string> args;
@@ -200,6 +207,11 @@ TEST_F(RenderCli, FailureExitsOneAndWritesNothing)
         {{"render", atlas_path, missing, "-o", out_path}, "text"},
         {{"render", atlas_path, text_path, "-o", out_path, "--px", "100000"}, "2^31"},
         {{"render", atlas_path, text_path, "-o", dir.file("no/such/dir.png")}, "write"},
+        // Past libpng's 1,000,000 pixels a side, said before the work, not as a failed write.
+        {{"render", atlas_path, text_path, "-o", out_path, "--width", "1000000", "--margin",
+          "1"},
+         "1000002 x 98 pixels; a PNG is at most 1000000 x 1000000 (libpng's limit)"},
+        {{"render", atlas_path, tall_path, "-o", out_path}, "10 x 1008000 pixels"},
     };
     for (const auto& c : cases) {
         const toolstest::runresult r = toolstest::run("qovatlas", c.args, dir);
@@ -209,8 +221,33 @@ TEST_F(RenderCli, FailureExitsOneAndWritesNothing)
         EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(out_path));
     }
-    // Only the atlas, the text and nothing else: no temporary file left behind.
-    EXPECT_EQ(toolstest::countfiles(dir.path), 2);
+    // Only the atlas and the texts and nothing else: no temporary file left behind.
+    EXPECT_EQ(toolstest::countfiles(dir.path), 3);
+}
+
+TEST_F(RenderCli, FaceTheAtlasLacksIsWarnedAbout)
+{
+    const struct
+    {
+        const char* face;
+        const char* warning;  // nullptr: none
+    } cases[] = {
+        {"bold", nullptr},  // the fixture has a bold face
+        {"italic", "render: warning: the atlas has no italic face; the regular face is used"},
+        {"bold-italic", "no bold-italic face"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        const toolstest::runresult r = render({"--face", c.face});
+        EXPECT_EQ(r.status, 0);
+        if (c.warning == nullptr) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(toolstest::lines(r.err), 1) << r.err;
+            EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+        }
+        EXPECT_TRUE(read_png(out_path).ok);
+    }
 }
 
 }  // namespace

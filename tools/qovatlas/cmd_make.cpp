@@ -46,7 +46,9 @@ const char* const help =
     "  --max-width N     widest texture, a power of two 64-65536 (default 4096)\n"
     "  --no-kerning      leave kerning pairs out\n"
     "  --format F        qov (the atlas file, default), bmfont, bmfont-xml, bmfont-bin or json\n"
-    "  --quiet           no summary;  --json  the summary as JSON\n"
+    "  --quiet           no summary or progress;  --json  the summary as JSON (even quiet)\n"
+    "  -o OUT            the file to write (- is standard output for the atlas file; the\n"
+    "                    summary then goes to standard error)\n"
     "\n"
     "exit status: 0 done, 1 failed (nothing written), 2 bad usage\n";
 
@@ -60,7 +62,12 @@ struct make_command
     bool quiet = false;
     bool json = false;
     bool any_charset = false;
+    bool spread_given = false;
+    const char* chars_file = nullptr;
+    atlas::utf8_damage damage;  // of the chars file
 };
+
+const char* const face_names[4] = {"regular", "bold", "italic", "bold-italic"};
 
 // "file#N": the face index after the last '#' when it is a number; else the whole path.
 bool parse_face(const char* text, std::string* path, atlas::face_spec* spec)
@@ -134,6 +141,7 @@ int take_option(scanner* s, make_command* m)
         long value = 0;
         if (missing) return usage_error(sub, "%s needs a value (%s)", n.name, n.accepts);
         if (!parse_long(v, n.min, n.max, &value)) return bad_value(n.name, v, n.accepts);
+        m->spread_given = m->spread_given || n.field == &m->build.spread;
         if (std::strcmp(n.name, "--max-width") == 0 && (value & (value - 1)) != 0)
             return bad_value(n.name, v, n.accepts);
         *n.field = (int32_t)value;
@@ -147,18 +155,26 @@ int take_option(scanner* s, make_command* m)
     if (s->option("--ranges", &v, &missing)) {
         if (missing) return usage_error(sub, "--ranges needs a list (U+0020-U+007E,U+2026)");
         const char* bad = v;
+        bool surrogate = false;
         m->any_charset = true;
-        if (!atlas::charset_add_ranges(v, &m->build.codepoints, &bad))
+        if (atlas::charset_add_ranges(v, &m->build.codepoints, &bad, &surrogate))
+            return exit_done;
+        if (surrogate)
             return usage_error(sub,
-                               "--ranges: malformed item at '%s' (U+XXXX or U+XXXX-U+YYYY, "
-                               "hex up to U+10FFFF, comma-separated)",
-                               bad);
-        return exit_done;
+                               "--ranges: '%.*s' names a surrogate (U+D800-U+DFFF are no "
+                               "characters)",
+                               (int)std::strcspn(bad, ","), bad);
+        return usage_error(sub,
+                           "--ranges: malformed item at '%s' (U+XXXX or U+XXXX-U+YYYY, hex up "
+                           "to U+10FFFF, comma-separated)",
+                           bad);
     }
     if (s->option("--chars-file", &v, &missing)) {
         if (missing) return usage_error(sub, "--chars-file needs a UTF-8 text file");
         m->any_charset = true;
-        const atlas::status st = atlas::charset_add_textfile(v, &m->build.codepoints);
+        m->chars_file = v;
+        const atlas::status st =
+            atlas::charset_add_textfile(v, &m->build.codepoints, &m->damage);
         if (st != atlas::status::ok)
             return failure(sub, "%s: %s; nothing written", v, atlas::to_string(st));
         return exit_done;
@@ -220,6 +236,9 @@ int read_command(int argc, char** argv, make_command* m, bool* help_asked)
     }
     if (regular == nullptr) return usage_error(sub, "a regular face is required");
     if (m->output == nullptr) return usage_error(sub, "-o OUT is required");
+    if (std::strcmp(m->output, "-") == 0 && m->format != atlas::export_format::qov)
+        return usage_error(sub, "-o - writes one file; the export formats write a page beside "
+                                "their descriptor");
     if (size_given && m->build.px > 0)
         return usage_error(sub, "--size and --px exclude each other");
     for (int t = 0; t < 4; t++)
@@ -229,20 +248,103 @@ int read_command(int argc, char** argv, make_command* m, bool* help_asked)
     return exit_done;
 }
 
-// Names the face that cannot be read: the first whose file does not open, else all of them.
-int face_failure(const make_command& m)
+// "the bold face (file.ttf#1)".
+std::string face_name(const make_command& m, int32_t typeface)
 {
-    std::string all;
-    for (const std::string& path : m.face_paths) {
-        if (path.empty()) continue;
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (f == nullptr)
-            return failure(sub, "%s: cannot open the file; nothing written", path.c_str());
-        std::fclose(f);
-        all += (all.empty() ? "" : ", ") + path;
-    }
-    return failure(sub, "%s: %s (or the face index is too large); nothing written", all.c_str(),
+    std::string path = m.face_paths[typeface];
+    if (m.build.faces[typeface].index != 0)
+        path += "#" + std::to_string(m.build.faces[typeface].index);
+    return std::string("the ") + face_names[typeface] + " face (" + path + ")";
+}
+
+// Names the face that cannot be read, and whether its file does not even open.
+int face_failure(const make_command& m, int32_t typeface)
+{
+    if (typeface < 0 || typeface > 3) typeface = 0;
+    const std::string& path = m.face_paths[typeface];
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return failure(sub, "%s: cannot open the file; nothing written", path.c_str());
+    std::fclose(f);
+    return failure(sub, "%s: %s (or the face index is too large); nothing written",
+                   face_name(m, typeface).c_str(),
                    atlas::to_string(atlas::status::face_unreadable));
+}
+
+// A bitmap-only face without the size: the sizes it has.
+int size_failure(const make_command& m, const atlas::build_report& r)
+{
+    std::string sizes;
+    for (long k = 0; k < r.face_sizes.length; k++)
+        sizes += (k == 0 ? "" : ", ") + std::to_string(r.face_sizes[k]);
+    char asked[48];
+    if (m.build.px > 0) std::snprintf(asked, sizeof asked, "--px %d", (int)m.build.px);
+    else std::snprintf(asked, sizeof asked, "--size %d", (int)m.build.size_pt);
+    return failure(sub, "%s has bitmaps only and none for %s; its sizes: %s px (--px N); "
+                   "nothing written",
+                   face_name(m, r.failed_face).c_str(), asked, sizes.c_str());
+}
+
+int charset_failure(const make_command& m, const atlas::build_report& r)
+{
+    if (m.build.codepoints.length == 0 && m.chars_file != nullptr)
+        return failure(sub, "%s: the file holds no character; nothing written", m.chars_file);
+    if (m.build.codepoints.length == 0 || r.missing.length == 0)
+        return failure(sub, "%s (control codes have no glyphs); nothing written",
+                       atlas::to_string(atlas::status::empty_charset));
+    return failure(sub, "no face has a glyph for any of the %ld characters asked for; nothing "
+                   "written",
+                   r.missing.length);
+}
+
+int wide_failure(const make_command& m, const atlas::build_report& r)
+{
+    const atlas::glyph_ref& g = r.wide_glyph;
+    char glyph[64];
+    if (g.notdef) std::snprintf(glyph, sizeof glyph, "the missing-glyph box");
+    else std::snprintf(glyph, sizeof glyph, "U+%04X", (unsigned)g.codepoint);
+    long needs = 64;
+    while (needs < r.wide_glyph_width) needs *= 2;
+    const std::string face = face_name(m, g.typeface);
+    if (needs > 65536)
+        return failure(sub, "%s of %s is %d pixels wide with its padding, more than any "
+                       "--max-width (65536); nothing written",
+                       glyph, face.c_str(), (int)r.wide_glyph_width);
+    return failure(sub, "%s of %s is %d pixels wide with its padding, wider than --max-width "
+                   "%d; it needs --max-width %ld; nothing written",
+                   glyph, face.c_str(), (int)r.wide_glyph_width, (int)m.build.max_width, needs);
+}
+
+// The one line for a build that failed.
+int build_failure(const make_command& m, atlas::status s, const atlas::build_report& r)
+{
+    switch (s) {
+        case atlas::status::face_unreadable: return face_failure(m, r.failed_face);
+        case atlas::status::face_size_missing: return size_failure(m, r);
+        case atlas::status::empty_charset: return charset_failure(m, r);
+        case atlas::status::glyph_too_wide: return wide_failure(m, r);
+        case atlas::status::too_large:
+            return failure(sub, "%s: the glyphs alone cover %lld pixels or more, 4 bytes each; "
+                           "nothing written",
+                           atlas::to_string(s), (long long)r.least_pixels);
+        case atlas::status::png_too_large:
+            return failure(sub, "the texture would be %d x %d pixels or more; a PNG is at most "
+                           "%d pixels a side (libpng's limit); nothing written",
+                           (int)r.texture_width, (int)r.texture_height,
+                           (int)atlas::most_png_side);
+        default: return failure(sub, "%s; nothing written", atlas::to_string(s));
+    }
+}
+
+// Warnings about what the command line asked for that has no effect or was damaged.
+void warn_about(const make_command& m)
+{
+    if (m.spread_given && m.build.mode != atlas::glyph_mode::sdf)
+        warning(sub, "--spread applies to --mode sdf only; ignored");
+    if (m.damage.bytes > 0)
+        warning(sub, "%s: %ld byte%s of malformed UTF-8 skipped, the first at byte %ld",
+                m.chars_file, m.damage.bytes, m.damage.bytes == 1 ? "" : "s",
+                m.damage.first_offset);
 }
 
 }  // namespace
@@ -259,6 +361,7 @@ int run_make(int argc, char** argv)
     }
     if (read != exit_done) return read;
 
+    warn_about(m);
     progress_display progress(!m.quiet && stderr_is_terminal());
     m.build.progress = progress_display::report;
     m.build.progress_context = &progress;
@@ -266,15 +369,22 @@ int run_make(int argc, char** argv)
     atlas::build_report report;
     atlas::status s = atlas::build(m.build, &result, &report);
     progress.finish();
-    if (s == atlas::status::face_unreadable) return face_failure(m);
-    if (s != atlas::status::ok) return failure(sub, "%s; nothing written", atlas::to_string(s));
-    s = m.format == atlas::export_format::qov ? atlas::save(m.output, result)
-                                              : atlas::export_atlas(result, m.format, m.output);
+    if (s != atlas::status::ok) return build_failure(m, s, report);
+    const bool to_stdout = std::strcmp(m.output, "-") == 0;
+    atlas::write_failure failed;
+    s = to_stdout ? atlas::save(stdout, result)
+                  : atlas::export_atlas(result, m.format, m.output, &failed);
+    if (s == atlas::status::write_failed && !failed.path.empty())
+        return write_failure_message(sub, failed);
     if (s != atlas::status::ok)
-        return failure(sub, "%s: %s; nothing written", m.output, atlas::to_string(s));
+        return failure(sub, "%s: %s; nothing written", to_stdout ? "standard output" : m.output,
+                       atlas::to_string(s));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!m.quiet) print_summary(report, seconds, m.json);
+    // The atlas may itself go to standard output: the summary then keeps to standard error.
+    FILE* summary = to_stdout ? stderr : stdout;
+    if (m.json) print_summary(report, seconds, true, summary);
+    else if (!m.quiet) print_summary(report, seconds, false, summary);
     return exit_done;
 }
 

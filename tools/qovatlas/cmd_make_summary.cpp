@@ -47,12 +47,14 @@ void progress_display::finish()
     drawn = false;
 }
 
-void print_summary(const atlas::build_report& r, double seconds, bool json)
+void print_summary(const atlas::build_report& r, double seconds, bool json, FILE* to)
 {
     const double percent = 100.0 * r.occupancy;
+    const long glyphs = r.glyphs - 1;  // slot 0 is the missing-glyph box
     if (json) {
         nlohmann::json j;
-        j["glyphs"] = r.glyphs;
+        j["glyphs"] = glyphs;
+        j["missing_glyph_box"] = true;
         j["missing_count"] = r.missing.length;
         nlohmann::json missing = nlohmann::json::array();
         for (long i = 0; i < r.missing.length; i++) missing.push_back(codepoint_name(r.missing[i]));
@@ -61,19 +63,20 @@ void print_summary(const atlas::build_report& r, double seconds, bool json)
         j["occupancy"] = r.occupancy;
         j["kerning_pairs"] = r.kerning_pairs;
         j["seconds"] = seconds;
-        std::puts(j.dump().c_str());
+        std::fprintf(to, "%s\n", j.dump().c_str());
         return;
     }
-    std::printf("glyphs packed: %ld\n", r.glyphs);
-    std::printf("missing: %ld code point%s", r.missing.length, r.missing.length == 1 ? "" : "s");
+    std::fprintf(to, "glyphs packed: %ld + the missing-glyph box\n", glyphs);
+    std::fprintf(to, "missing: %ld code point%s", r.missing.length,
+                 r.missing.length == 1 ? "" : "s");
     for (long i = 0; i < r.missing.length && i < missing_shown; i++)
-        std::printf("%s%s", i == 0 ? " (" : ", ", codepoint_name(r.missing[i]).c_str());
-    if (r.missing.length > missing_shown) std::printf(", ...");
-    std::printf("%s\n", r.missing.length > 0 ? ")" : "");
-    std::printf("texture: %d x %d, %.1f %% covered by glyphs\n", r.texture_width,
-                r.texture_height, percent);
-    std::printf("kerning pairs: %ld\n", r.kerning_pairs);
-    std::printf("time: %.3f s\n", seconds);
+        std::fprintf(to, "%s%s", i == 0 ? " (" : ", ", codepoint_name(r.missing[i]).c_str());
+    if (r.missing.length > missing_shown) std::fprintf(to, ", ...");
+    std::fprintf(to, "%s\n", r.missing.length > 0 ? ")" : "");
+    std::fprintf(to, "texture: %d x %d, %.1f %% covered by glyphs\n", r.texture_width,
+                 r.texture_height, percent);
+    std::fprintf(to, "kerning pairs: %ld\n", r.kerning_pairs);
+    std::fprintf(to, "time: %.3f s\n", seconds);
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 // What qovatlas make tells: progress while glyphs render and the summary at the end.
 
 #include <chrono>
+#include <cstdio>
 
 #include "font/builder/builder.hpp"
 
@@ -29,8 +30,9 @@ class progress_display
     std::chrono::steady_clock::time_point start;
 };
 
-// The summary on standard output: plain lines, or one JSON object (every missing code point).
-void print_summary(const atlas::build_report& report, double seconds, bool json);
+// The summary on `to`: plain lines, or one JSON object (every missing code point). Glyphs are
+// counted without the missing-glyph box, which the plain summary names apart.
+void print_summary(const atlas::build_report& report, double seconds, bool json, FILE* to);
 
 }  // namespace cli
 }  // namespace qov

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <png.h>
+
 #include "font/atlas/atlas_file.hpp"
 #include "font/text/layout.hpp"
 #include "font/text/raster.hpp"
@@ -28,6 +30,7 @@ struct render_args
     const char* out_path = nullptr;
     text::layout_options layout;
     text::raster_options raster;
+    const char* face_name = "regular";  // as given to --face
 };
 
 void print_help()
@@ -96,6 +99,7 @@ int parse_option(scanner& s, render_args* a)
         if (!text::typeface_from_name(v, &a->layout.typeface))
             return usage_error(
                 sub, "--face: expected regular, bold, italic or bold-italic, got '%s'", v);
+        a->face_name = v;
     } else if ((r = read_value(s, "--color", &v)) != 0) {
         if (r != 1) return r;
         if (!parse_color(v, a->raster.color))
@@ -176,6 +180,16 @@ int read_text(const char* path, qovarray<char>* text)
     return exit_done;
 }
 
+// The atlas has a face of this typeface number.
+bool has_face(const atlas::atlas& a, int32_t typeface)
+{
+    for (long k = 0; k < a.faces.length; k++)
+        if (a.faces[k].typeface == typeface) return true;
+    for (long r = 0; r < a.base.ranges.length; r++)
+        if (a.base.ranges[r].typefacetype == typeface) return true;
+    return false;
+}
+
 }  // namespace
 
 int run_render(int argc, char** argv)
@@ -194,6 +208,8 @@ int run_render(int argc, char** argv)
     if (s != atlas::status::ok)
         return failure(sub, "cannot load atlas '%s': %s; nothing written", args.atlas_path,
                        atlas::to_string(s));
+    if (!has_face(a, args.layout.typeface))
+        warning(sub, "the atlas has no %s face; the regular face is used", args.face_name);
     qovarray<char> text;
     const int r = read_text(args.text_path, &text);
     if (r != exit_done) return r;
@@ -209,6 +225,11 @@ int run_render(int argc, char** argv)
         return failure(sub, "the image would take 2^31 bytes or more; nothing written");
     if (s != atlas::status::ok || w == 0 || h == 0)
         return failure(sub, "the image would be empty (%d x %d pixels); nothing written", w, h);
+    // libpng refuses wider or taller images: say so before the work, not as a failed write.
+    if (w > PNG_USER_WIDTH_MAX || h > PNG_USER_HEIGHT_MAX)
+        return failure(sub, "the image would be %d x %d pixels; a PNG is at most %d x %d "
+                       "(libpng's limit); nothing written",
+                       w, h, PNG_USER_WIDTH_MAX, PNG_USER_HEIGHT_MAX);
 
     qovimage image;
     s = text::render(laid, a, args.raster, &image);

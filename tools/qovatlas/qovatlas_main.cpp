@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/qovatomicfile.hpp"
 #include "tools/qovatlas/cli.hpp"
 #include "tools/qovatlas/commands.hpp"
 
@@ -27,27 +28,31 @@ const subcommand subcommands[] = {
     {"render", qov::cli::run_render, "render a text file through an atlas to PNG"},
 };
 
-void print_help()
+// On standard output when asked for, on standard error as a usage error.
+void print_help(FILE* to)
 {
-    std::puts("usage: qovatlas SUBCOMMAND [OPTIONS]\n"
-              "       qovatlas SUBCOMMAND --help\n"
-              "       qovatlas --version\n"
-              "\nsubcommands:");
-    for (const subcommand& s : subcommands) std::printf("  %-8s %s\n", s.name, s.summary);
-    std::puts("\nexit status: 0 done, 1 failed (nothing written), 2 bad usage");
+    std::fputs("usage: qovatlas SUBCOMMAND [OPTIONS]\n"
+               "       qovatlas SUBCOMMAND --help\n"
+               "       qovatlas --version\n"
+               "\nsubcommands:\n",
+               to);
+    for (const subcommand& s : subcommands) std::fprintf(to, "  %-8s %s\n", s.name, s.summary);
+    std::fputs("\nexit status: 0 done, 1 failed (nothing written), 2 bad usage\n", to);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Ctrl-C or a kill during a write must not leave a half-written temporary beside the target.
+    qov::remove_temporaries_on_signals();
     if (argc < 2) {
-        print_help();
+        print_help(stderr);
         return qov::cli::exit_usage;
     }
     const char* sub = argv[1];
     if (std::strcmp(sub, "--help") == 0 || std::strcmp(sub, "-h") == 0) {
-        print_help();
+        print_help(stdout);
         return qov::cli::exit_done;
     }
     if (std::strcmp(sub, "--version") == 0) {
