@@ -188,6 +188,8 @@ TEST(ExportTargets, DashIsStandardOutput)
     } cases[] = {
         {{"export", dir.file("in.atlas")}},
         {{"render", dir.file("in.atlas"), dir.file("t.txt")}},
+        {{"make", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "--charset", "ascii",
+          "--quiet"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> to_file = c.args, to_stdout = c.args;
@@ -202,10 +204,17 @@ TEST(ExportTargets, DashIsStandardOutput)
         fs::remove(dir.file("out"));
     }
     // A format that writes a page beside its descriptor has no one file to send.
-    const toolstest::runresult r =
-        run_qovatlas({"export", dir.file("in.atlas"), "--format", "json", "-o", "-"}, dir);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.out.empty());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", dir.file("in.atlas"), "--format", "json"},
+          std::vector<std::string>{"make", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   "--format", "bmfont"}}) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"-o", "-"});
+        const toolstest::runresult r = run_qovatlas(all, dir);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_NE(r.err.find("-o - writes one file"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(listdir(dir.path), (std::vector<std::string>{"in.atlas", "t.txt"}));
 }
 
