@@ -14,7 +14,43 @@ namespace
 
 const int32_t max_margin = 1024;  // largest spread or padding
 
+// Largest size of a pixel metric that a layout or an export reads (bearings, advances, face
+// metrics, kerning), either way. A font's 16-bit units at the builder's largest em (2000 px)
+// and smallest units per em (16) stay below 2^23 pixels; this bound keeps sums of a few such
+// numbers and the padding well inside int32.
+const int64_t max_metric = (int64_t)1 << 24;
+const int64_t max_metric64 = max_metric * 64;  // the same in 26.6
+
 bool in_range(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
+
+bool metric_ok(int64_t v) { return in_range(v, -max_metric, max_metric); }
+bool metric64_ok(int64_t v) { return in_range(v, -max_metric64, max_metric64); }
+
+bool glyph_metrics_ok(const font4::qovglyphmetrics& m)
+{
+    return metric_ok(m.xbearing) && metric_ok(m.ybearing) && metric_ok(m.hadvance);
+}
+
+// The header's spacing controls, the no-char box (when used) and every range's face metrics and
+// rendered glyphs: what layouts and exports add up.
+bool metrics_ok(const atlas& a)
+{
+    const font4::qovfontfamily_rendercontrol& rc = a.base.rendercontrol;
+    if (!metric_ok(rc.spacewidth) || !metric_ok(rc.lineheight) || !metric_ok(rc.lineascender))
+        return false;
+    if (a.base.use_nochar != 0 && !glyph_metrics_ok(a.base.nocharmetrics)) return false;
+    for (long i = 0; i < a.base.ranges.size(); i++) {
+        const font4::qovfontatlas_glyphrange& r = a.base.ranges[i];
+        const font4::facemetrics& fm = r.fmetrics;
+        if (!metric_ok(fm.ascender) || !metric_ok(fm.descender) || !metric_ok(fm.height))
+            return false;
+        for (long j = 0; j < r.gmetrics.size(); j++) {
+            const font4::qovglyphmetrics& m = r.gmetrics[j];
+            if (m.haschar == font4::glyph_rendered && !glyph_metrics_ok(m)) return false;
+        }
+    }
+    return true;
+}
 
 bool header_ok(const atlas& a)
 {
@@ -38,6 +74,10 @@ bool faces_ok(const atlas& a)
         if (!in_range(f.typeface, 0, 3) || seen[f.typeface]) return false;
         seen[f.typeface] = true;
         if (f.family[sizeof f.family - 1] != 0 || f.style[sizeof f.style - 1] != 0) return false;
+        if (!metric64_ok(f.ascender64) || !metric64_ok(f.descender64) ||
+            !metric64_ok(f.lineheight64) || !metric64_ok(f.underline_position64) ||
+            !metric64_ok(f.underline_thickness64))
+            return false;
     }
     return true;
 }
@@ -79,7 +119,8 @@ bool kerning_ok(const atlas& a)
 {
     for (long i = 0; i < a.kerning.size(); i++) {
         const kern_pair& k = a.kerning[i];
-        if (!in_range(k.typeface, 0, 3) || k.amount64 == 0) return false;
+        if (!in_range(k.typeface, 0, 3) || k.amount64 == 0 || !metric64_ok(k.amount64))
+            return false;
         if (i > 0 && !kern_before(a.kerning[i - 1], k)) return false;
     }
     return true;
@@ -89,7 +130,8 @@ bool kerning_ok(const atlas& a)
 
 status validate(const atlas& a)
 {
-    const bool ok = header_ok(a) && faces_ok(a) && rects_ok(a) && ranges_ok(a) && kerning_ok(a);
+    const bool ok = header_ok(a) && faces_ok(a) && rects_ok(a) && ranges_ok(a) &&
+                    metrics_ok(a) && kerning_ok(a);
     return ok ? status::ok : status::corrupt;
 }
 

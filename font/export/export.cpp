@@ -133,6 +133,9 @@ status export_atlas(const atlas& a, export_format format, const char* path,
         if (s != status::ok && failed != nullptr) *failed = write_failure{path, errno};
         return s;
     }
+    // An atlas made in memory may hold what no loaded file can: values the exports' arithmetic
+    // is not meant for.
+    if (validate(a) != status::ok) return status::bad_argument;
     // The standard containers and the JSON library report running out of memory by throwing.
     try {
         std::vector<output_file> files;

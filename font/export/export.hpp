@@ -43,7 +43,7 @@ struct write_failure
 // All files or none, and no existing file is touched before every new one is complete (see
 // write rules in foundation/qovatomicfile.hpp: links are followed, devices written in place).
 // write_failed (with *failed, when not null, naming the file that could not be written),
-// no_memory, or bad_argument for an atlas the format cannot hold.
+// no_memory, or bad_argument for an atlas the format cannot hold or that fails validate().
 status export_atlas(const atlas& a, export_format format, const char* path,
                     write_failure* failed = nullptr);
 

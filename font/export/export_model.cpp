@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace qov
 {
@@ -12,6 +13,14 @@ namespace atlas
 
 namespace
 {
+
+// v in *out; false when it leaves int32.
+bool narrow(int64_t v, int32_t* out)
+{
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    *out = (int32_t)v;
+    return true;
+}
 
 bool has_glyphs(const atlas& a, int32_t typeface)
 {
@@ -25,8 +34,9 @@ bool has_glyphs(const atlas& a, int32_t typeface)
 }
 
 // Names and line metrics from the face's record; a 4.1 atlas may lack it, and then the
-// range's own metrics (whole pixels) and the stem stand in.
-void fill_face_facts(const atlas& a, const std::string& stem, export_face* f)
+// range's own metrics (whole pixels) and the stem stand in. false when a metric in 26.6 leaves
+// int32.
+bool fill_face_facts(const atlas& a, const std::string& stem, export_face* f)
 {
     for (long i = 0; i < a.faces.size(); i++) {
         const face_info& info = a.faces[i];
@@ -44,18 +54,22 @@ void fill_face_facts(const atlas& a, const std::string& stem, export_face* f)
         for (long r = 0; r < a.base.ranges.size(); r++) {
             const font4::qovfontatlas_glyphrange& range = a.base.ranges[r];
             if (range.typefacetype != f->typeface) continue;
-            f->ascender64 = range.fmetrics.ascender * 64;
-            f->descender64 = range.fmetrics.descender * 64;
-            f->lineheight64 = range.fmetrics.height * 64;
+            const font4::facemetrics& fm = range.fmetrics;
+            if (!narrow((int64_t)fm.ascender * 64, &f->ascender64) ||
+                !narrow((int64_t)fm.descender * 64, &f->descender64) ||
+                !narrow((int64_t)fm.height * 64, &f->lineheight64))
+                return false;
             break;
         }
     }
     if (f->family.empty()) f->family = stem;
     f->base = round64(f->ascender64);
     f->line_height = round64(f->lineheight64);
+    return true;
 }
 
-// The face's glyphs in ascending code-point order; false for a slot without a rectangle.
+// The face's glyphs in ascending code-point order; false for a slot without a rectangle or an
+// offset that leaves int32.
 bool collect_glyphs(const atlas& a, export_face* f)
 {
     for (long r = 0; r < a.base.ranges.size(); r++) {
@@ -70,8 +84,9 @@ bool collect_glyphs(const atlas& a, export_face* f)
             g.code = (uint32_t)range.charindmin + (uint32_t)i;
             g.box = a.rects[slot];
             if (m.width <= 0 || m.height <= 0) g.box.w = g.box.h = 0;
-            g.xoffset = m.xbearing - a.padding;
-            g.yoffset = f->base - m.ybearing - a.padding;
+            if (!narrow((int64_t)m.xbearing - a.padding, &g.xoffset) ||
+                !narrow((int64_t)f->base - m.ybearing - a.padding, &g.yoffset))
+                return false;
             g.xadvance = m.hadvance;
             f->glyphs.push_back(g);
         }
@@ -142,8 +157,7 @@ status make_export_model(const atlas& a, const std::string& stem, export_model* 
         if (!has_glyphs(a, t)) continue;
         export_face f;
         f.typeface = t;
-        fill_face_facts(a, stem, &f);
-        if (!collect_glyphs(a, &f)) return status::bad_argument;
+        if (!fill_face_facts(a, stem, &f) || !collect_glyphs(a, &f)) return status::bad_argument;
         collect_kerning(a, &f);
         m.faces.push_back(std::move(f));
     }

@@ -63,7 +63,8 @@ struct export_model
 };
 
 // Fills *out from a. `stem` names faces of an atlas without names. bad_argument when the
-// atlas has no glyph to export or a slot without a rectangle. Does not check the texture.
+// atlas has no glyph to export, a slot without a rectangle or an offset beyond int32 (never
+// for an atlas that passes validate). Does not check the texture.
 status make_export_model(const atlas& a, const std::string& stem, export_model* out);
 
 // "", "-bold", "-italic", "-bold-italic" for the typeface numbers 0 to 3.

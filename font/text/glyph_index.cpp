@@ -88,8 +88,8 @@ int32_t glyph_index::kerning(const atlas::atlas& a, int32_t typeface, uint32_t l
             return k.left < left || (k.left == left && k.right < right);
         });
     if (p == e || p->left != left || p->right != right) return 0;
-    const int32_t v = p->amount64;
-    return v >= 0 ? (v + 32) / 64 : -((-v + 32) / 64);
+    const int64_t v = p->amount64;  // 64-bit: negating or rounding the int32 extremes
+    return (int32_t)(v >= 0 ? (v + 32) / 64 : -((-v + 32) / 64));
 }
 
 }  // namespace text

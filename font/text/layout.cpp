@@ -18,8 +18,8 @@ namespace
 // Whole-pixel facts of one face, atlas pixels.
 struct face_facts
 {
-    int32_t base = 0;
-    int32_t line_height = 0;
+    int64_t base = 0;
+    int64_t line_height = 0;
 };
 
 // Everything one layout call looks up once.
@@ -29,13 +29,13 @@ struct context
     glyph_index index;
     face_facts facts[face_count];
     int32_t face = 0;  // the face asked for, or regular when the atlas lacks it
-    int32_t space_advance = 0;
+    int64_t space_advance = 0;
     bool kerning = true;
     line_rules rules;
 };
 
 // Whole pixels of a 26.6 value, half away from zero.
-int32_t whole(int32_t v64) { return v64 >= 0 ? (v64 + 32) / 64 : -((-v64 + 32) / 64); }
+int64_t whole(int64_t v64) { return v64 >= 0 ? (v64 + 32) / 64 : -((-v64 + 32) / 64); }
 
 // The face's record, else (an atlas without one) its first range's metrics, else the atlas's
 // spacing controls; a face the atlas lacks takes regular's.
@@ -89,11 +89,14 @@ void fill_glyph(const context& cx, uint32_t c, item* it)
             it->slot = 0;
             m = &a.base.nocharmetrics;
             face = cx.face;
+            // The box's own advance, so that boxes do not overprint; the grid atlas's box
+            // records none (it is a space wide) and keeps the space's.
+            if (m->hadvance > 0) it->advance = m->hadvance;
         }
     }
     if (m == nullptr || m->width <= 0 || m->height <= 0) it->slot = -1;  // nothing to draw
     if (it->slot >= 0) {
-        it->xoffset = m->xbearing - a.padding;
+        it->xoffset = (int64_t)m->xbearing - a.padding;
         it->yoffset = cx.facts[face].base - m->ybearing - a.padding;
     }
 }
@@ -127,7 +130,7 @@ atlas::status collect(const context& cx, const unsigned char* text, size_t lengt
     return atlas::status::ok;
 }
 
-double align_offset(const context& cx, align alignment, double box, int32_t advance)
+double align_offset(const context& cx, align alignment, double box, int64_t advance)
 {
     const double room = box - (double)advance * cx.rules.scale;
     double off = 0.0;
@@ -150,14 +153,14 @@ atlas::status place(const context& cx, const qovarray<item>& items, const qovarr
     for (long k = 0; k < lines.length; k++) {
         const line& l = lines[k];
         const double off = align_offset(cx, alignment, out->width, l.advance);
-        int32_t pen = 0;
+        int64_t pen = 0;
         for (long i = l.begin; i < l.end; i++) {
             const item& it = items[i];
             const bool first = i == l.begin;
             if (it.slot >= 0 && it.slot < a.rects.length) {
                 placed_glyph& g = out->glyphs[q++];
                 g.source = a.rects[it.slot];
-                const int32_t x = pen + (first ? 0 : it.kern) + it.xoffset;
+                const int64_t x = pen + (first ? 0 : it.kern) + it.xoffset;
                 g.x = (float)(off + (double)x * cx.rules.scale);
                 g.y = (float)(((double)k * lh + (double)it.yoffset) * cx.rules.scale);
                 g.w = (float)((double)g.source.w * cx.rules.scale);
@@ -219,7 +222,8 @@ atlas::status layout(const char* text, size_t length, const atlas::atlas& a,
     glyph_ref space;
     cx.space_advance = resolve(cx, ' ', &face, &space) ? space.metrics->hadvance
                                                        : a.base.rendercontrol.spacewidth;
-    cx.rules.tab_stop = cx.space_advance * options.tab_spaces;
+    const int64_t stop = cx.space_advance * options.tab_spaces;
+    cx.rules.tab_stop = stop < pen_limit ? stop : pen_limit;
 
     qovarray<item> items;
     qovarray<line> lines;
@@ -231,7 +235,7 @@ atlas::status layout(const char* text, size_t length, const atlas::atlas& a,
     r.scale = (float)cx.rules.scale;
     r.lines = (int32_t)lines.length;
     r.line_height = (float)((double)cx.facts[cx.face].line_height * cx.rules.scale);
-    int32_t widest = 0;
+    int64_t widest = 0;
     for (long k = 0; k < lines.length; k++)
         if (lines[k].advance > widest) widest = lines[k].advance;
     r.width = options.width > 0.0f ? options.width : (float)((double)widest * cx.rules.scale);

@@ -5,21 +5,32 @@ namespace qov
 namespace text
 {
 
-int32_t step(const line_rules& rules, const item& it, int32_t pen, bool first)
+namespace
 {
+
+int64_t clamp_pen(int64_t pen)
+{
+    return pen < -pen_limit ? -pen_limit : pen > pen_limit ? pen_limit : pen;
+}
+
+}  // namespace
+
+int64_t step(const line_rules& rules, const item& it, int64_t pen, bool first)
+{
+    // pen, stop and the item's numbers are far enough inside int64 that no sum here overflows.
     if (it.kind == item_kind::tab) {
         if (rules.tab_stop <= 0) return pen;
-        const int32_t stop = rules.tab_stop;
-        const int32_t q = pen >= 0 ? pen / stop : -((-pen + stop - 1) / stop);  // floor
-        return (q + 1) * stop;
+        const int64_t stop = rules.tab_stop;
+        const int64_t q = pen >= 0 ? pen / stop : -((-pen + stop - 1) / stop);  // floor
+        return clamp_pen((q + 1) * stop);
     }
-    return pen + (first ? 0 : it.kern) + it.advance;
+    return clamp_pen(pen + (first ? 0 : it.kern) + it.advance);
 }
 
 namespace
 {
 
-bool passes(const line_rules& rules, int32_t pen)
+bool passes(const line_rules& rules, int64_t pen)
 {
     return rules.width > 0.0 && (double)pen * rules.scale > rules.width;
 }
@@ -27,11 +38,11 @@ bool passes(const line_rules& rules, int32_t pen)
 // The first line of items [s, b): where it ends, its advance, and where the next one starts.
 line next_line(const line_rules& rules, const qovarray<item>& items, long s, long b, long* next)
 {
-    int32_t pen = 0, content_advance = 0, break_advance = 0;
+    int64_t pen = 0, content_advance = 0, break_advance = 0;
     long content_end = s, break_end = -1, break_next = -1;
     for (long i = s; i < b; i++) {
         const item& it = items[i];
-        const int32_t after = step(rules, it, pen, i == s);
+        const int64_t after = step(rules, it, pen, i == s);
         if (it.kind == item_kind::space || it.kind == item_kind::tab) {
             if (content_end > s) {
                 break_end = content_end;

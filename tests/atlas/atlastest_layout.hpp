@@ -23,6 +23,9 @@ const size_t nglyphs = 28;
 const size_t nfilled = 32;
 const size_t tnx = 36;
 const size_t tny = 40;
+const size_t spacewidth = 44;
+const size_t lineheight = 52;
+const size_t lineascender = 56;
 const size_t use_nochar = 60;  // one byte
 const size_t nochar_record = 61;
 const size_t range_count = 101;  // int64 R
@@ -30,9 +33,16 @@ const size_t first_range = 109;
 
 // Glyph record (40 bytes) and range record (60 + 4 S + 40 G bytes), from their start.
 const size_t glyph_record_size = 40;
+const size_t glyph_haschar = 0;  // one byte
+const size_t glyph_xbearing = 12;
+const size_t glyph_ybearing = 16;
+const size_t glyph_hadvance = 20;
 const size_t range_typeface = 4;
 const size_t range_charindmin = 8;
 const size_t range_charindmax = 12;
+const size_t range_ascender = 36;  // fmetrics
+const size_t range_descender = 40;
+const size_t range_height = 44;
 const size_t range_slot_count = 52;  // int32 S
 const size_t range_slots = 56;
 
@@ -51,6 +61,10 @@ const size_t face_typeface = 0;
 const size_t face_family = 4;
 const size_t face_style = 68;
 const size_t face_ascender64 = 132;
+const size_t face_descender64 = 136;
+const size_t face_lineheight64 = 140;
+const size_t face_underline_position64 = 144;
+const size_t face_underline_thickness64 = 148;
 const size_t rect_record_size = 16;
 const size_t rect_x = 0;
 const size_t rect_y = 4;
@@ -65,6 +79,7 @@ const size_t kern_amount64 = 12;
 // Where the variable parts of one file lie (absolute offsets).
 struct places
 {
+    size_t first_glyphs = 0;  // the first range's glyph records
     size_t block = 0;         // 4.2 only
     size_t face_count = 0;    // 4.2 only
     size_t rect_count = 0;    // int64 N, 4.2 only
@@ -82,10 +97,18 @@ inline size_t range_size(const std::vector<unsigned char>& f, size_t at)
     return 60 + 4 * s + glyph_record_size * g;
 }
 
+// Glyph record j of the range record at `at`.
+inline size_t range_glyph(const std::vector<unsigned char>& f, size_t at, size_t j = 0)
+{
+    const size_t s = (size_t)fonttest::le32(f, at + range_slot_count);
+    return at + range_slots + 4 * s + 4 + glyph_record_size * j;
+}
+
 // Walks an undamaged file; version 41 or 42.
 inline places locate(const std::vector<unsigned char>& f, int version)
 {
     places p;
+    if (fonttest::le64(f, range_count) > 0) p.first_glyphs = range_glyph(f, first_range, 0);
     size_t at = first_range;
     for (int64_t i = 0; i < fonttest::le64(f, range_count); i++) at += range_size(f, at);
     if (version == 41) {

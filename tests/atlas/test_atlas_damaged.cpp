@@ -115,13 +115,17 @@ void apply(std::vector<unsigned char>& f, const patch& c, size_t at)
         f[at] = (unsigned char)(c.value + (c.add ? f[at] : 0));
 }
 
-void run_patches(const std::vector<patch>& cases)
+// The cases applied one at a time to small42() as a 4.2 file, or as the 4.1 saver writes it.
+void run_patches(const std::vector<patch>& cases, int version = 42)
 {
     fonttest::scratchdir dir;
-    const std::vector<unsigned char> good = bytes_of(small42(), dir);
-    const L::places p = L::locate(good, 42);
+    const std::vector<unsigned char> good =
+        version == 42 ? bytes_of(small42(), dir) : bytes_of_41(small42(), dir);
+    const L::places p = L::locate(good, version);
     ASSERT_EQ(load_bytes(good, dir, "undamaged"), status::ok);
-    ASSERT_EQ(fonttest::le64(good, p.rect_count), 4);  // the walk found the block
+    if (version == 42) {
+        ASSERT_EQ(fonttest::le64(good, p.rect_count), 4);  // the walk found the block
+    }
     for (const patch& c : cases) {
         std::vector<unsigned char> f = good;
         apply(f, c, c.at(p));
@@ -147,6 +151,10 @@ auto face = [](int i, size_t field) {
     };
 };
 auto block = [](size_t field) { return [=](const L::places& p) { return p.block + field; }; };
+// Glyph record j of the first range.
+auto glyph = [](int j, size_t field) {
+    return [=](const L::places& p) { return p.first_glyphs + L::glyph_record_size * j + field; };
+};
 
 TEST(atlas_damaged, BadCountsAreCorrupt)
 {
@@ -229,6 +237,67 @@ TEST(atlas_damaged, ValuesOutsideTheirRangeAreCorrupt)
         {"PNG header checksum", [](const L::places& p) { return p.png + 29; }, 1, 1,
          status::corrupt, true},
     });
+}
+
+// Metrics that a layout or an export adds up lie within 2^24 pixels (2^30 in 26.6): far beyond
+// any font's, near enough to zero that sums of a few stay inside int32. Glyph records the
+// layout never reads (haschar 0 or 255) are not checked.
+std::vector<patch> metric_cases(int version)
+{
+    const int64_t m = (int64_t)1 << 24, m64 = m * 64;
+    std::vector<patch> cases = {
+        {"xbearing smallest", glyph(0, L::glyph_xbearing), 4, INT32_MIN, status::corrupt},
+        {"xbearing below the bound", glyph(0, L::glyph_xbearing), 4, -m - 1, status::corrupt},
+        {"xbearing at the bound", glyph(0, L::glyph_xbearing), 4, -m, status::ok},
+        {"ybearing smallest", glyph(3, L::glyph_ybearing), 4, INT32_MIN, status::corrupt},
+        {"ybearing above the bound", glyph(0, L::glyph_ybearing), 4, m + 1, status::corrupt},
+        {"ybearing at the bound", glyph(0, L::glyph_ybearing), 4, m, status::ok},
+        {"hadvance largest", glyph(1, L::glyph_hadvance), 4, INT32_MAX, status::corrupt},
+        {"hadvance at the bound", glyph(1, L::glyph_hadvance), 4, m, status::ok},
+        {"never-filled glyph, any xbearing", glyph(2, L::glyph_xbearing), 4, INT32_MIN,
+         status::ok},
+        {"glyph not in the face, any hadvance", glyph(4, L::glyph_hadvance), 4, INT32_MAX,
+         status::ok},
+        {"no-char xbearing smallest", at(L::nochar_record + L::glyph_xbearing), 4, INT32_MIN,
+         status::corrupt},
+        {"no-char hadvance above the bound", at(L::nochar_record + L::glyph_hadvance), 4, m + 1,
+         status::corrupt},
+        {"spacewidth largest", at(L::spacewidth), 4, INT32_MAX, status::corrupt},
+        {"lineheight smallest", at(L::lineheight), 4, INT32_MIN, status::corrupt},
+        {"lineascender at the bound", at(L::lineascender), 4, m, status::ok},
+        {"range ascender largest", at(L::first_range + L::range_ascender), 4, INT32_MAX,
+         status::corrupt},
+        {"range descender below the bound", at(L::first_range + L::range_descender), 4, -m - 1,
+         status::corrupt},
+        {"range height at the bound", at(L::first_range + L::range_height), 4, m, status::ok},
+    };
+    if (version == 42) {
+        const std::vector<patch> more = {
+            {"ascender64 smallest", face(0, L::face_ascender64), 4, INT32_MIN, status::corrupt},
+            {"ascender64 at the bound", face(0, L::face_ascender64), 4, m64, status::ok},
+            {"descender64 below the bound", face(1, L::face_descender64), 4, -m64 - 1,
+             status::corrupt},
+            {"lineheight64 largest", face(0, L::face_lineheight64), 4, INT32_MAX,
+             status::corrupt},
+            {"underline position smallest", face(1, L::face_underline_position64), 4, INT32_MIN,
+             status::corrupt},
+            {"underline thickness above the bound", face(0, L::face_underline_thickness64), 4,
+             m64 + 1, status::corrupt},
+            {"kerning smallest", kern(1, L::kern_amount64), 4, INT32_MIN, status::corrupt},
+            {"kerning above the bound", kern(0, L::kern_amount64), 4, m64 + 1, status::corrupt},
+            {"kerning at the bound", kern(2, L::kern_amount64), 4, -m64, status::ok},
+        };
+        cases.insert(cases.end(), more.begin(), more.end());
+    }
+    return cases;
+}
+
+TEST(atlas_damaged, MetricsBeyondAnyFontAreCorrupt)
+{
+    for (int version : {42, 41}) {
+        SCOPED_TRACE(version);
+        run_patches(metric_cases(version), version);
+    }
 }
 
 // The 4.1 loader keeps taking a grid that cannot place its slots; this one derives rectangles

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <map>
 #include <sstream>
 
@@ -290,6 +291,30 @@ TEST(BmfontBinary, NumbersOutsideTheFieldsWriteNothing)
         EXPECT_TRUE(listdir(dir.path).empty());
         EXPECT_EQ(qov::atlas::export_atlas(*a, export_format::bmfont, dir.file("f.fnt").c_str()),
                   status::ok);
+    }
+}
+
+// Offsets that leave int32 (a glyph far off its pen, face metrics only in whole pixels that
+// overflow in 26.6) refuse every descriptor format instead of writing wrapped numbers.
+TEST(ExportWrite, OffsetsBeyondInt32AreRefused)
+{
+    qov::atlas::atlas far_left = small();
+    far_left.base.ranges[1].gmetrics[0].xbearing = INT32_MIN;  // xoffset: - padding more
+    qov::atlas::atlas far_down = small();
+    far_down.base.ranges[1].gmetrics[0].ybearing = INT32_MIN;  // yoffset: base - ybearing
+    qov::atlas::atlas tall_range = small();  // no face records: the ranges' metrics x 64
+    tall_range.faces.resize(0);
+    for (long r = 0; r < tall_range.base.ranges.size(); r++)
+        tall_range.base.ranges[r].fmetrics = qov::font4::facemetrics{INT32_MAX / 32, -2, 12, 5};
+    for (const qov::atlas::atlas* a : {&far_left, &far_down, &tall_range}) {
+        for (export_format f : {export_format::bmfont, export_format::bmfont_xml,
+                                export_format::bmfont_bin, export_format::json}) {
+            fonttest::scratchdir dir;
+            EXPECT_EQ(qov::atlas::export_atlas(*a, f, dir.file("f.out").c_str()),
+                      status::bad_argument)
+                << (int)f;
+            EXPECT_TRUE(listdir(dir.path).empty()) << (int)f;
+        }
     }
 }
 

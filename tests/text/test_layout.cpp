@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,29 +160,109 @@ TEST(TextLayout, AlignmentWithinTheWidthOrTheWidestLine)
     }
 }
 
-TEST(TextLayout, MissingCharacterDrawsTheNoCharBoxAndAdvancesASpace)
+TEST(TextLayout, MissingCharacterDrawsTheNoCharBoxAndAdvancesByIt)
 {
-    // 'z' is not in the atlas: the box (xbearing 1, ybearing 8) at pen 10, then 'b' at 10 + 10.
+    // 'z' is not in the atlas: the box (xbearing 1, ybearing 8, advance 7) at pen 10.
     layout_result r = lay("azb");
     ASSERT_EQ(r.glyphs.length, 3);
     EXPECT_EQ(texttest::char_of(r.glyphs[1].source), "?");
     EXPECT_EQ(r.glyphs[1].x, 10 + 1 - texttest::padding);
     EXPECT_EQ(r.glyphs[1].y, texttest::base - 8 - texttest::padding);
-    EXPECT_EQ(r.glyphs[2].x, 20 - texttest::padding);
-    // Without a box nothing is drawn, and the pen still moves.
-    r = lay("a\xE2\x82\xAC" "b", layout_options(), false);
-    ASSERT_EQ(r.glyphs.length, 2);
-    EXPECT_EQ(r.glyphs[1].x, 20 - texttest::padding);
+    // The pen after the box, by the box's advance: narrower than a space (7), wider (26, as a
+    // CJK face's box against a 10 px space), none stored (0, as 4.1 grid atlases store the
+    // box: a space), and no box at all (a space, nothing drawn).
+    const struct
+    {
+        int32_t advance;
+        bool box;
+        float b_pen;
+    } cases[] = {{7, true, 17}, {26, true, 36}, {0, true, 20}, {7, false, 20}};
+    for (const auto& c : cases) {
+        qov::atlas::atlas a = texttest::make(c.box);
+        a.base.nocharmetrics.hadvance = c.advance;
+        const std::string text = "a\xE2\x82\xAC" "b";
+        ASSERT_EQ(qov::text::layout(text.data(), text.size(), a, layout_options(), &r),
+                  qov::atlas::status::ok);
+        ASSERT_EQ(r.glyphs.length, c.box ? 3 : 2) << c.advance;
+        EXPECT_EQ(r.glyphs[r.glyphs.length - 1].x, c.b_pen - texttest::padding) << c.advance;
+        EXPECT_EQ(r.width, c.b_pen + 10) << c.advance;
+    }
 }
 
 TEST(TextLayout, MalformedUtf8CountsAsOneMissingCharacterPerByte)
 {
-    // A lone lead byte, then '(' (which the fixture lacks too): two boxes.
+    // A lone lead byte, then '(' (which the fixture lacks too): two boxes of advance 7.
     const layout_result r = lay("a\xC3(b");
     ASSERT_EQ(r.glyphs.length, 4);
     EXPECT_EQ(texttest::char_of(r.glyphs[1].source), "?");
     EXPECT_EQ(texttest::char_of(r.glyphs[2].source), "?");
-    EXPECT_EQ(r.glyphs[3].x, 30 - texttest::padding);
+    EXPECT_EQ(r.glyphs[2].x, 17 + 1 - texttest::padding);
+    EXPECT_EQ(r.glyphs[3].x, 24 - texttest::padding);
+}
+
+// Metrics at the int32 limits (or at the loader's bounds, over a long line): every position is
+// the exact sum, worked out here in doubles, never a wrapped one.
+TEST(TextLayout, ExtremeMetricsGiveExactPositions)
+{
+    const double lo = INT32_MIN, hi = INT32_MAX;
+    using qov::font4::qovglyphmetrics;
+    auto glyph = [](qov::atlas::atlas* a, char c) -> qovglyphmetrics& {
+        return a->base.ranges[0].gmetrics[c - 32];
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(qov::atlas::atlas*, layout_options*)> change;
+        std::string text;
+        long n;       // the glyph checked
+        double x, y;  // where it goes; padding 1, base 16
+    } cases[] = {
+        {"advances at the loader's bound sum past int32",
+         [&](qov::atlas::atlas* a, layout_options*) { glyph(a, 'a').hadvance = 1 << 24; },
+         std::string(200, 'a'), 199, 199.0 * (1 << 24) - 1, 16 - 10 - 1},
+        {"largest advance",
+         [&](qov::atlas::atlas* a, layout_options*) { glyph(a, 'a').hadvance = INT32_MAX; },
+         "aaa", 2, 2 * hi - 1, 5},
+        {"smallest xbearing",
+         [&](qov::atlas::atlas* a, layout_options*) { glyph(a, 'a').xbearing = INT32_MIN; },
+         "ba", 1, 10 + lo - 1, 5},
+        {"largest xbearing after a kerned pair",
+         [&](qov::atlas::atlas* a, layout_options*) { glyph(a, 'V').xbearing = INT32_MAX; },
+         "AV", 1, 11 - 3 + hi - 1, 16 - 12 - 1},
+        {"smallest ybearing",
+         [&](qov::atlas::atlas* a, layout_options*) { glyph(a, 'a').ybearing = INT32_MIN; },
+         "a", 0, -1, 16 - lo - 1},
+        {"smallest ascender",
+         [](qov::atlas::atlas* a, layout_options*) { a->faces[0].ascender64 = INT32_MIN; },
+         "a", 0, -1, -33554432.0 - 10 - 1},  // -2^31 / 64 = -2^25 exactly
+        {"smallest kerning",
+         [](qov::atlas::atlas* a, layout_options*) { a->kerning[0].amount64 = INT32_MIN; },
+         "AV", 1, 11 - 33554432.0 + 1 - 1, 3},
+        {"tab stops past int32",
+         [](qov::atlas::atlas*, layout_options* o) { o->tab_spaces = INT32_MAX; },
+         "a\tb", 1, 10 * hi - 1, 5},
+        {"largest space advance",
+         [&](qov::atlas::atlas* a, layout_options*) { glyph(a, ' ').hadvance = INT32_MAX; },
+         "a\tb", 1, 4 * hi - 1, 5},
+        {"the pen stops at 2^60",
+         [&](qov::atlas::atlas* a, layout_options* o) {
+             glyph(a, ' ').hadvance = INT32_MAX;
+             o->tab_spaces = INT32_MAX;
+         },
+         "a\tb", 1, 1152921504606846976.0 - 1, 5},
+    };
+    for (const auto& c : cases) {
+        qov::atlas::atlas a = texttest::make();
+        layout_options o;
+        c.change(&a, &o);
+        layout_result r;
+        ASSERT_EQ(qov::text::layout(c.text.data(), c.text.size(), a, o, &r),
+                  qov::atlas::status::ok)
+            << c.what;
+        ASSERT_GT(r.glyphs.length, c.n) << c.what;
+        EXPECT_EQ(r.glyphs[c.n].x, (float)c.x) << c.what;
+        EXPECT_EQ(r.glyphs[c.n].y, (float)c.y) << c.what;
+    }
 }
 
 TEST(TextLayout, FaceByNameFallsBackToRegularPerCharacter)

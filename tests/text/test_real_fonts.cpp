@@ -1,6 +1,7 @@
 // The text road on real DejaVu atlases: a 4.1 mono atlas gives the frozen renderer's pixels,
 // an sdf atlas scaled 2x and 4x stays close to FreeType's own anti-aliased rendering at that
-// size, and the kerning of a real face tightens AV.
+// size, the kerning of a real face tightens AV, and characters the atlas lacks advance by the
+// face's own missing-glyph box, as FreeType measures it.
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,63 @@ TEST(TextRealFonts, KerningOfDejaVuTightensAV)
     EXPECT_LT(av.glyphs[1].x, av0.glyphs[1].x);
     EXPECT_LT(av.width, av0.width);
     EXPECT_EQ(ax.glyphs[1].x, ax0.glyphs[1].x);  // DejaVu Sans has no AX pair
+}
+
+// DejaVu Sans's missing-glyph box is about twice as wide as its space: three boxes in a row
+// must stand side by side at the box's own advance, each drawn whole inside the image.
+TEST(TextRealFonts, MissingCharactersAdvanceByTheFacesBox)
+{
+    const int px = 30;
+    qov::atlas::build_options o;
+    o.faces[0].path = fonttest::dejavu_sans.c_str();
+    o.px = px;
+    o.threads = 1;
+    for (uint32_t c : {' ', 'a'}) o.codepoints.append(c);
+    qov::atlas::atlas a;
+    qov::atlas::build_report report;
+    ASSERT_EQ(qov::atlas::build(o, &a, &report), status::ok);
+
+    // FreeType's numbers for the box (glyph 0), the space and 'a', loaded as the aa build loads.
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    ASSERT_EQ(FT_New_Face(lib, fonttest::dejavu_sans.c_str(), 0, &face), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, px), 0);
+    auto advance = [&] { return (int)((face->glyph->advance.x + 32) >> 6); };
+    ASSERT_EQ(FT_Load_Char(face, ' ', FT_LOAD_RENDER), 0);
+    const int space = advance();
+    ASSERT_EQ(FT_Load_Char(face, 'a', FT_LOAD_RENDER), 0);
+    const int a_advance = advance(), a_left = face->glyph->bitmap_left;
+    ASSERT_EQ(FT_Load_Glyph(face, 0, FT_LOAD_RENDER), 0);
+    const int box = advance(), box_left = face->glyph->bitmap_left;
+    const int box_width = (int)face->glyph->bitmap.width;
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    ASSERT_GT(box_width, space);  // the case this test is about
+
+    // a, three CJK ideographs the atlas lacks, a.
+    const qov::text::layout_result r = lay("a\xE4\xB8\x80\xE4\xB8\x81\xE4\xB8\x82" "a", a);
+    ASSERT_EQ(r.glyphs.length, 5);
+    for (int k = 1; k <= 3; k++)
+        EXPECT_EQ(r.glyphs[k].x, a_advance + (k - 1) * box + box_left - a.padding) << k;
+    EXPECT_EQ(r.glyphs[4].x, a_advance + 3 * box + a_left - a.padding);
+    EXPECT_EQ(r.width, 2 * a_advance + 3 * box);
+
+    // Alone, the boxes render whole: as many inked pixels as three copies of the box's
+    // texture rectangle hold, none lost to overlap or to the image's edge.
+    const qov::text::layout_result boxes = lay("\xE4\xB8\x80\xE4\xB8\x81\xE4\xB8\x82", a);
+    ASSERT_EQ(boxes.glyphs.length, 3);
+    const qov::atlas::rect src = boxes.glyphs[0].source;
+    long box_ink = 0;
+    for (int y = 0; y < src.h; y++)
+        for (int x = 0; x < src.w; x++) box_ink += a.base.texture(3, src.x + x, src.y + y) > 0;
+    ASSERT_GT(box_ink, 0);
+    qov::qovimage img;
+    ASSERT_EQ(qov::text::render(boxes, a, qov::text::raster_options(), &img), status::ok);
+    long ink = 0;
+    for (int y = 0; y < img.Ny; y++)
+        for (int x = 0; x < img.Nx; x++) ink += img.get_pixel(x, y).a > 0;
+    EXPECT_EQ(ink, 3 * box_ink);
 }
 
 }  // namespace
