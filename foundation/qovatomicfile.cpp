@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,27 @@ class signals_held
     sigset_t saved;
 };
 
+// The descriptor a name such as /dev/stdout, /dev/fd/N or /proc/self/fd/N stands for, else -1.
+// Those are written through the descriptor the program was given, as a shell's redirection
+// would be: following their links leads to names like "pipe:[1234]" or to a file the shell
+// opened for appending.
+int inherited_descriptor(const char* path)
+{
+    const char* const named[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+    for (int fd = 0; fd < 3; fd++)
+        if (std::strcmp(path, named[fd]) == 0) return fd;
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const size_t n = std::strlen(prefix);
+        if (std::strncmp(path, prefix, n) != 0) continue;
+        const char* digits = path + n;
+        if (*digits == 0 || std::strlen(digits) > 9 ||
+            std::strspn(digits, "0123456789") != std::strlen(digits))
+            return -1;
+        return std::atoi(digits);
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool resolve_links(const char* path, std::string* out)
@@ -65,9 +87,11 @@ bool resolve_links(const char* path, std::string* out)
 
 bool written_in_place(const char* target)
 {
+    if (target == nullptr) return false;
+    if (inherited_descriptor(target) >= 0) return true;
     std::string path;
     struct stat st;
-    return target != nullptr && resolve_links(target, &path) && stat(path.c_str(), &st) == 0 &&
+    return resolve_links(target, &path) && stat(path.c_str(), &st) == 0 &&
            !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
@@ -84,6 +108,13 @@ bool atomic_file::open(const char* target)
     discard();
     last_error = 0;
     if (target == nullptr || *target == 0) return fail(EINVAL);
+    const int inherited = inherited_descriptor(target);
+    if (inherited >= 0) {
+        target_path = target;
+        const int fd = fcntl(inherited, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return fail(errno);
+        return open_direct(fd);
+    }
     if (!resolve_links(target, &target_path)) return fail(errno);
     struct stat st;
     const bool exists = stat(target_path.c_str(), &st) == 0;
@@ -92,14 +123,7 @@ bool atomic_file::open(const char* target)
         if (S_ISDIR(st.st_mode)) return fail(EISDIR);
         const int fd = ::open(target_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return fail(errno);
-        file = fdopen(fd, "wb");
-        if (file == nullptr) {
-            const int err = errno;
-            close(fd);
-            return fail(err);
-        }
-        direct_mode = true;
-        return true;
+        return open_direct(fd);
     }
     temp_path = folder_of(target_path) + ".qovtmp-XXXXXX";
     int fd = -1;
@@ -131,6 +155,18 @@ bool atomic_file::open(const char* target)
         discard();
         return fail(err);
     }
+    return true;
+}
+
+bool atomic_file::open_direct(int fd)
+{
+    file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int err = errno;
+        close(fd);
+        return fail(err);
+    }
+    direct_mode = true;
     return true;
 }
 

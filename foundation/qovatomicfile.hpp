@@ -5,7 +5,8 @@
 // under a temporary name in its folder and renamed over the target only on commit, so readers see
 // the old file or the whole new one, never a part. A symbolic link is followed: the file it
 // points to is replaced that way, the link stays. A device, pipe or socket is written to
-// directly and is never replaced.
+// directly and is never replaced, and so are /dev/stdout, /dev/stderr, /dev/fd/N and
+// /proc/self/fd/N, through the descriptor the program holds.
 
 #include <cstdio>
 #include <string>
@@ -53,6 +54,7 @@ class atomic_file
 
   private:
     bool fail(int err);
+    bool open_direct(int fd);  // takes fd
 
     FILE* file = nullptr;
     std::string target_path;

@@ -192,15 +192,19 @@ TEST(ExportTargets, DashIsStandardOutput)
           "--quiet"}},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> to_file = c.args, to_stdout = c.args;
+        std::vector<std::string> to_file = c.args;
         to_file.insert(to_file.end(), {"-o", dir.file("out")});
-        to_stdout.insert(to_stdout.end(), {"-o", "-"});
         ASSERT_EQ(run_qovatlas(to_file, dir).status, 0);
-        const toolstest::runresult r = run_qovatlas(to_stdout, dir);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(r.err.empty()) << r.err;
-        EXPECT_FALSE(r.out.empty());
-        EXPECT_EQ(r.out, slurp(dir.file("out"))) << c.args[0];
+        // "-", and the name whose links lead to the capture file, both reach the descriptor.
+        for (const char* name : {"-", "/dev/stdout"}) {
+            std::vector<std::string> to_stdout = c.args;
+            to_stdout.insert(to_stdout.end(), {"-o", name});
+            const toolstest::runresult r = run_qovatlas(to_stdout, dir);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(r.err.empty()) << r.err;
+            EXPECT_FALSE(r.out.empty());
+            EXPECT_EQ(r.out, slurp(dir.file("out"))) << c.args[0] << " " << name;
+        }
         fs::remove(dir.file("out"));
     }
     // A format that writes a page beside its descriptor has no one file to send.

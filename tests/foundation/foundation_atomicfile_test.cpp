@@ -251,6 +251,28 @@ TEST(atomic_file, PipesAreWrittenInPlace)
     EXPECT_EQ(s.entries(), 1);
 }
 
+// /dev/fd/N and its kin go through the descriptor the program holds, which stays open; their
+// links would lead to names such as "pipe:[1234]".
+TEST(atomic_file, InheritedDescriptorsAreWrittenThrough)
+{
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        int p[2];
+        ASSERT_EQ(pipe(p), 0);
+        const std::string name = prefix + std::to_string(p[1]);
+        EXPECT_TRUE(qov::written_in_place(name.c_str()));
+        qov::atomic_file f;
+        ASSERT_TRUE(f.open(name.c_str())) << name;
+        std::fputs("through", f.stream());
+        ASSERT_TRUE(f.commit());
+        ASSERT_EQ(write(p[1], "!", 1), 1);  // still the program's
+        close(p[1]);
+        char got[16] = {0};
+        EXPECT_EQ(read(p[0], got, sizeof got - 1), 8);
+        EXPECT_STREQ(got, "through!");
+        close(p[0]);
+    }
+}
+
 // What a later rename would refuse is known before anything is renamed.
 TEST(atomic_file, ReplaceableTellsFoldersApart)
 {
