@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "font/atlas/atlas_file.hpp"
@@ -168,6 +169,10 @@ TEST(ExportTargets, ProgramsWriteDevicesInPlace)
             args.push_back(dir.file(device));
             const toolstest::runresult r = run_qovatlas(args, dir);
             EXPECT_EQ(r.status, device[0] == 'n' ? 0 : 1) << command[0] << " " << r.err;
+            if (device[0] == 'f') {  // the reason, not a guess at it
+                EXPECT_NE(r.err.find(std::strerror(ENOSPC)), std::string::npos) << r.err;
+                EXPECT_EQ(toolstest::lines(r.err), 1) << r.err;
+            }
             struct stat st;
             ASSERT_EQ(lstat(dir.file(device).c_str(), &st), 0);
             EXPECT_TRUE(S_ISCHR(st.st_mode)) << command[0] << " " << device;

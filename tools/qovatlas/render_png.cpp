@@ -44,7 +44,7 @@ static void pack(unsigned char* data, long n, png_layout layout)
     }
 }
 
-atlas::status write_png(const char* path, png_layout layout, qovimage* image)
+atlas::status write_png(const char* path, png_layout layout, qovimage* image, int* error)
 {
     if (path == nullptr || image == nullptr || image->data == nullptr)
         return atlas::status::bad_argument;
@@ -66,6 +66,7 @@ atlas::status write_png(const char* path, png_layout layout, qovimage* image)
     ok = ok && png_image_write_to_stdio(&png, file.stream(), 0, image->data, 0, nullptr) != 0;
     png_image_free(&png);
     ok = ok && file.commit();
+    if (error != nullptr) *error = ok ? 0 : file.error();
     image->resize(0, 0);
     return ok ? atlas::status::ok : atlas::status::write_failed;
 }

@@ -22,8 +22,9 @@ png_layout smallest_png_layout(const qovimage& image);
 // a regular file through a temporary file renamed over it only when the whole file was
 // written, a device in place. The pixels are packed in place to the layout's bytes,
 // so the image is emptied either way. ok; bad_argument for an empty image; write_failed, with
-// nothing left behind.
-atlas::status write_png(const char* path, png_layout layout, qovimage* image);
+// nothing left behind and *error (when not null) the errno of the failure, 0 when unknown.
+atlas::status write_png(const char* path, png_layout layout, qovimage* image,
+                        int* error = nullptr);
 
 }  // namespace cli
 }  // namespace qov
