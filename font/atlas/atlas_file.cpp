@@ -11,7 +11,6 @@
 #include "font/atlas/atlas_texture.hpp"
 #include "font/qovcppfont4_fontatlas_intlio.hpp"
 #include "foundation/qovatomicfile.hpp"
-#include "imglib/qovcppimglib4_pngbytes.hpp"
 
 namespace qov
 {
@@ -124,7 +123,8 @@ bool read_block42(input& in, atlas* a)
            read_records(in, npairs, kern_record_size, &a->kerning, read_kern);
 }
 
-// int64 L and L PNG bytes: RGBA through the codec library for 4.1, alpha-only for 4.2.
+// int64 L and L PNG bytes: RGBA for 4.1, alpha-only for 4.2. Both decoded here rather than by
+// the codec library, whose reader prints its errors.
 status read_texture(input& in, int32_t version, qovimage* texture)
 {
     int64_t length = 0;
@@ -134,9 +134,7 @@ status read_texture(input& in, int32_t version, qovimage* texture)
     std::unique_ptr<unsigned char[]> png = font4::_intlget_blob(in.r, length);
     if (!png) return in.r.ok ? status::no_memory : status::corrupt;
     if (version == 42) return decode_alpha_png(png.get(), (size_t)length, texture);
-    return pngbytes_to_image(png.get(), (long)length, texture) == qovimage_success
-               ? status::ok
-               : status::corrupt;
+    return decode_rgba_png(png.get(), (size_t)length, texture);
 }
 
 status read_atlas(FILE* f, atlas* a)

@@ -1,4 +1,5 @@
-// The 4.2 texture through libpng's simplified API, one pass each way.
+// The 4.2 and 4.1 textures through libpng's simplified API, one pass each way. libpng's simplified
+// API keeps its messages in the png_image, so nothing here prints.
 
 #include "font/atlas/atlas_texture.hpp"
 
@@ -43,6 +44,39 @@ const uint64_t max_deflate_ratio = 1032;
 // stream cut inside its last chunk would otherwise pass.
 const unsigned char png_end_chunk[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
 
+uint32_t be32(const unsigned char* p)
+{
+    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
+}
+
+// libpng reads every chunk before the pixels whole, and for some ancillary ones (text, profiles)
+// first allocates what the chunk's length claims: one that claims more than the stream holds is
+// refused before libpng sees it. Any other fault is left to libpng.
+bool chunks_fit(const unsigned char* bytes, size_t size)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (size < 8 || std::memcmp(bytes, signature, 8) != 0) return true;
+    for (uint64_t at = 8; at + 8 <= size;) {
+        const uint32_t length = be32(bytes + at);
+        if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0 || length > 0x7FFFFFFFu) return true;
+        const bool ancillary = (bytes[at + 4] & 0x20) != 0;
+        if (ancillary && (uint64_t)length + 4 > size - at - 8) return false;
+        at += 12 + (uint64_t)length;
+    }
+    return true;
+}
+
+// Reads the header of a texture PNG: false for what libpng rejects and for a size the texture
+// cannot hold or the stream cannot fill, all before any pixel is allocated.
+bool begin_read(png_image_owner* png, const unsigned char* bytes, size_t size)
+{
+    if (!chunks_fit(bytes, size)) return false;
+    if (!png_image_begin_read_from_memory(&png->image, bytes, size)) return false;
+    const png_uint_32 w = png->image.width, h = png->image.height;
+    if (w == 0 || h == 0 || (uint64_t)w * h >= max_texture_pixels) return false;
+    return ((uint64_t)w / 8 + 1) * h <= max_deflate_ratio * size;
+}
+
 }  // namespace
 
 status encode_alpha_png(const qovimage& texture, png_bytes* out)
@@ -83,10 +117,8 @@ status decode_alpha_png(const unsigned char* bytes, size_t size, qovimage* textu
         std::memcmp(bytes + size - sizeof png_end_chunk, png_end_chunk, sizeof png_end_chunk) != 0)
         return status::corrupt;
     png_image_owner png;
-    if (!png_image_begin_read_from_memory(&png.image, bytes, size)) return status::corrupt;
+    if (!begin_read(&png, bytes, size)) return status::corrupt;
     const png_uint_32 w = png.image.width, h = png.image.height;
-    if (w == 0 || h == 0 || (uint64_t)w * h >= max_texture_pixels) return status::corrupt;
-    if (((uint64_t)w / 8 + 1) * h > max_deflate_ratio * size) return status::corrupt;
     png.image.format = PNG_FORMAT_GRAY;
     const size_t count = (size_t)w * h;
     std::unique_ptr<unsigned char[]> alpha(new (std::nothrow) unsigned char[count]);
@@ -101,6 +133,20 @@ status decode_alpha_png(const unsigned char* bytes, size_t size, qovimage* textu
         d[0] = d[1] = d[2] = 255;
         d[3] = alpha[i];
     }
+    *texture = std::move(fresh);
+    return status::ok;
+}
+
+status decode_rgba_png(const unsigned char* bytes, size_t size, qovimage* texture)
+{
+    png_image_owner png;
+    if (!begin_read(&png, bytes, size)) return status::corrupt;
+    png.image.format = PNG_FORMAT_RGBA;  // with the codec's defaults, so the same pixels
+    qovimage fresh;
+    if (fresh.resize((int)png.image.width, (int)png.image.height) != qovimage_success)
+        return status::no_memory;
+    if (!png_image_finish_read(&png.image, nullptr, fresh.data, 0, nullptr))
+        return status::corrupt;
     *texture = std::move(fresh);
     return status::ok;
 }

@@ -1,7 +1,6 @@
 #include "font/text/layout.hpp"
 
 #include <cmath>
-#include <cstring>
 
 #include "font/text/glyph_index.hpp"
 #include "font/text/line_break.hpp"
@@ -173,28 +172,6 @@ atlas::status place(const context& cx, const qovarray<item>& items, const qovarr
 }
 
 }  // namespace
-
-bool typeface_from_name(const char* name, int32_t* typeface)
-{
-    if (name == nullptr || typeface == nullptr) return false;
-    static const struct
-    {
-        const char* name;
-        int32_t face;
-    } names[] = {{"regular", font4::typefacetype_normal},
-                 {"bold", font4::typefacetype_bold},
-                 {"italic", font4::typefacetype_italic},
-                 {"bold-italic", font4::typefacetype_bolditalic},
-                 {"bolditalic", font4::typefacetype_bolditalic},
-                 {"bold italic", font4::typefacetype_bolditalic}};
-    for (const auto& n : names) {
-        if (std::strcmp(name, n.name) == 0) {
-            *typeface = n.face;
-            return true;
-        }
-    }
-    return false;
-}
 
 atlas::status layout(const char* text, size_t length, const atlas::atlas& a,
                      const layout_options& options, layout_result* out)

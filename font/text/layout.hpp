@@ -24,6 +24,7 @@
 
 #include "font/atlas/atlas.hpp"
 #include "font/atlas/status.hpp"
+#include "font/atlas/typeface_names.hpp"
 #include "foundation/qovarray.hpp"
 
 namespace qov
@@ -64,9 +65,8 @@ struct layout_result
     float scale = 1.0f;       // output pixels per atlas pixel
 };
 
-// Which typeface a name means: "regular", "bold", "italic", "bold-italic" (also "bolditalic"
-// and "bold italic"). false for anything else.
-bool typeface_from_name(const char* name, int32_t* typeface);
+// Which typeface a name means: the atlas's one table of names (typeface_names.hpp).
+using atlas::typeface_from_name;
 
 // Lays out `length` bytes of UTF-8 `text` (malformed bytes count as U+FFFD) into *out, which is
 // replaced only on success. bad_argument for a null pointer, a negative or non-finite size or

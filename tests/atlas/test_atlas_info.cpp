@@ -115,13 +115,21 @@ TEST(atlas_info, DescribesTheMakers41Atlas)
     const toolstest::runresult r = info({made}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     const report rep = parse(r.out);
-    expect_report(rep, a,
-                  {"normal: (no name)", "bold: (no name)", "italic: (no name)",
-                   "bold-italic: (no name)"},
-                  "mono");
+    const char* const names[4] = {"regular", "bold", "italic", "bold-italic"};
+    std::vector<std::string> faces;
+    for (const char* n : names) faces.push_back(std::string(n) + ": (no name)");
+    expect_report(rep, a, faces, "mono");
     EXPECT_EQ(rep.field.at("glyphs"), std::to_string(frozen.Nfilled));
     EXPECT_EQ(rep.field.at("texture"),
               std::to_string(frozen.texture.Nx) + " x " + std::to_string(frozen.texture.Ny));
+    // The JSON names the faces as the text does, and as render's --face takes them.
+    const toolstest::runresult rj = info({"--json", made}, dir);
+    ASSERT_EQ(rj.status, 0) << rj.err;
+    const nlohmann::json j = nlohmann::json::parse(rj.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << rj.out;
+    ASSERT_EQ(j.at("faces").size(), 4u);
+    for (size_t i = 0; i < 4; i++)
+        EXPECT_EQ(j.at("faces")[i].at("typeface"), std::string(names[i])) << i;
 }
 
 TEST(atlas_info, JsonAgreesWithTheRecordAndTheText)

@@ -225,6 +225,29 @@ TEST_F(RenderCli, FailureExitsOneAndWritesNothing)
     EXPECT_EQ(toolstest::countfiles(dir.path), 3);
 }
 
+TEST_F(RenderCli, FaceTakesEveryNameOfTheTable)
+{
+    const struct
+    {
+        const char* face;
+        int32_t typeface;
+    } cases[] = {{"regular", 0}, {"normal", 0}, {"bold", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        const toolstest::runresult r = render({"--face", c.face});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const decoded d = read_png(out_path);
+        ASSERT_TRUE(d.ok);
+        qov::text::layout_options lo;
+        lo.typeface = c.typeface;
+        const qov::qovimage want = expected(lo, qov::text::raster_options());
+        ASSERT_EQ(d.width, want.Nx);
+        ASSERT_EQ(d.height, want.Ny);
+        EXPECT_EQ(std::memcmp(d.rgba.data(), want.data, d.rgba.size()), 0);
+    }
+}
+
 TEST_F(RenderCli, FaceTheAtlasLacksIsWarnedAbout)
 {
     const struct

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "font/atlas/atlas_file.hpp"
+#include "font/atlas/typeface_names.hpp"
 #include "tools/qovatlas/cli.hpp"
 #include "tools/qovatlas/commands.hpp"
 
@@ -61,12 +62,6 @@ int read_command(int argc, char** argv, info_command* c, bool* help_asked)
     return exit_done;
 }
 
-const char* typeface_name(int32_t t)
-{
-    static const char* const names[] = {"normal", "bold", "italic", "bold-italic"};
-    return t >= 0 && t < 4 ? names[t] : "unknown";
-}
-
 const char* mode_name(atlas::glyph_mode m)
 {
     switch (m) {
@@ -92,9 +87,9 @@ void print_text(const atlas::atlas& a)
     for (long i = 0; i < a.faces.size(); i++) {
         const atlas::face_info& f = a.faces[i];
         if (f.family[0] == 0 && f.style[0] == 0)
-            std::printf("face %s: (no name)\n", typeface_name(f.typeface));
+            std::printf("face %s: (no name)\n", atlas::typeface_name(f.typeface));
         else
-            std::printf("face %s: %s, %s\n", typeface_name(f.typeface), f.family, f.style);
+            std::printf("face %s: %s, %s\n", atlas::typeface_name(f.typeface), f.family, f.style);
     }
     std::printf("em size: %.2f px\n", a.em64 / 64.0);
     if (a.mode == atlas::glyph_mode::sdf)
@@ -114,7 +109,7 @@ void print_json(const atlas::atlas& a)
     nlohmann::ordered_json faces = nlohmann::ordered_json::array();
     for (long i = 0; i < a.faces.size(); i++) {
         const atlas::face_info& f = a.faces[i];
-        faces.push_back({{"typeface", typeface_name(f.typeface)},
+        faces.push_back({{"typeface", atlas::typeface_name(f.typeface)},
                          {"family", std::string(f.family)},
                          {"style", std::string(f.style)}});
     }

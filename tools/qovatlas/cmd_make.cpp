@@ -6,6 +6,7 @@
 #include <string>
 
 #include "font/atlas/atlas_file.hpp"
+#include "font/atlas/typeface_names.hpp"
 #include "font/builder/builder.hpp"
 #include "font/builder/charset.hpp"
 #include "font/export/export.hpp"
@@ -66,8 +67,6 @@ struct make_command
     const char* chars_file = nullptr;
     atlas::utf8_damage damage;  // of the chars file
 };
-
-const char* const face_names[4] = {"regular", "bold", "italic", "bold-italic"};
 
 // "file#N": the face index after the last '#' when it is a number; else the whole path.
 bool parse_face(const char* text, std::string* path, atlas::face_spec* spec)
@@ -254,7 +253,7 @@ std::string face_name(const make_command& m, int32_t typeface)
     std::string path = m.face_paths[typeface];
     if (m.build.faces[typeface].index != 0)
         path += "#" + std::to_string(m.build.faces[typeface].index);
-    return std::string("the ") + face_names[typeface] + " face (" + path + ")";
+    return std::string("the ") + atlas::typeface_name(typeface) + " face (" + path + ")";
 }
 
 // Names the face that cannot be read, and whether its file does not even open.

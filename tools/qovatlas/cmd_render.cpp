@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include "font/atlas/atlas_file.hpp"
+#include "font/atlas/typeface_names.hpp"
 #include "font/text/layout.hpp"
 #include "font/text/raster.hpp"
 #include "tools/qovatlas/cli.hpp"
@@ -30,7 +31,6 @@ struct render_args
     const char* out_path = nullptr;
     text::layout_options layout;
     text::raster_options raster;
-    const char* face_name = "regular";  // as given to --face
 };
 
 void print_help()
@@ -43,7 +43,7 @@ void print_help()
         "  --px N              em size in pixels (default: the atlas's own)\n"
         "  --width N           wrap lines at N pixels and align within them\n"
         "  --align A           left, center or right (default left)\n"
-        "  --face NAME         regular, bold, italic or bold-italic (default regular)\n"
+        "  --face NAME         regular (or normal), bold, italic or bold-italic (default regular)\n"
         "  --color RRGGBB[AA]  text colour (default FFFFFF)\n"
         "  --background RRGGBB[AA]  background (default 00000000, transparent)\n"
         "  --margin N          pixels around the text (default 0)\n"
@@ -96,10 +96,9 @@ int parse_option(scanner& s, render_args* a)
         else return usage_error(sub, "--align: expected left, center or right, got '%s'", v);
     } else if ((r = read_value(s, "--face", &v)) != 0) {
         if (r != 1) return r;
-        if (!text::typeface_from_name(v, &a->layout.typeface))
+        if (!atlas::typeface_from_name(v, &a->layout.typeface))
             return usage_error(
                 sub, "--face: expected regular, bold, italic or bold-italic, got '%s'", v);
-        a->face_name = v;
     } else if ((r = read_value(s, "--color", &v)) != 0) {
         if (r != 1) return r;
         if (!parse_color(v, a->raster.color))
@@ -209,7 +208,8 @@ int run_render(int argc, char** argv)
         return failure(sub, "cannot load atlas '%s': %s; nothing written", args.atlas_path,
                        atlas::to_string(s));
     if (!has_face(a, args.layout.typeface))
-        warning(sub, "the atlas has no %s face; the regular face is used", args.face_name);
+        warning(sub, "the atlas has no %s face; the regular face is used",
+                atlas::typeface_name(args.layout.typeface));
     qovarray<char> text;
     const int r = read_text(args.text_path, &text);
     if (r != exit_done) return r;
@@ -236,7 +236,11 @@ int run_render(int argc, char** argv)
     if (s != atlas::status::ok)
         return failure(sub, "cannot render: %s; nothing written", atlas::to_string(s));
     laid.glyphs.resize(0);
-    s = write_png(args.out_path, smallest_png_layout(image), &image);
+    int error = 0;
+    s = write_png(args.out_path, smallest_png_layout(image), &image, &error);
+    if (s != atlas::status::ok && error != 0)
+        return failure(sub, "cannot write '%s': %s (%s); nothing written", args.out_path,
+                       atlas::to_string(s), std::strerror(error));
     if (s != atlas::status::ok)
         return failure(sub, "cannot write '%s': %s; nothing written", args.out_path,
                        atlas::to_string(s));
