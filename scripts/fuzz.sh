@@ -58,6 +58,7 @@ dicts_of() {
         png_bytes) echo "png" ;;
         atlas41|atlas42) echo "atlas png" ;;
         text_layout) echo "text" ;;
+        font_kerning) echo "font" ;;
     esac
 }
 

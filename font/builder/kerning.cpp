@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <vector>
-
 
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -93,7 +93,9 @@ status kern_table_pairs(FT_Face face, const uint32_t* codepoints, long n, int32_
         const long size = length_by_count > 0xFFFF ? length_by_count : declared_length;
         const bool usable = (coverage >> 8) == 0 && (coverage & 7) == 1;
         if (usable) {
-            const status st = kern_subtable_pairs(face, p + 6, end, by_glyph, typeface, out);
+            // Pairs only from the subtable's own bytes: the subtables walk the table once.
+            const unsigned char* sub_end = p + std::min(std::max(size, 14L), (long)(end - p));
+            const status st = kern_subtable_pairs(face, p + 6, sub_end, by_glyph, typeface, out);
             if (st != status::ok) return st;
         }
         if (size < 14 || size > end - p) break;
@@ -118,10 +120,18 @@ status kern_table_pairs(FT_Face face, const uint32_t* codepoints, long n, int32_
 status collect_kerning(FT_Face face, const face_spec& spec, int32_t typeface, int32_t em64,
                        const uint32_t* codepoints, long n, qovarray<kern_pair>* out)
 {
-    bool gpos_kerns = false;
-    const status s = gpos_kerning(spec, typeface, em64, codepoints, n, out, &gpos_kerns);
-    if (s != status::ok || gpos_kerns) return s;
-    return kern_table_pairs(face, codepoints, n, typeface, out);
+    // The readers keep their working lists in standard containers: an allocation that fails
+    // there is this step's no_memory, never an exception out of the build.
+    try {
+        bool gpos_kerns = false;
+        const status s = gpos_kerning(spec, typeface, em64, codepoints, n, out, &gpos_kerns);
+        if (s != status::ok || gpos_kerns) return s;
+        return kern_table_pairs(face, codepoints, n, typeface, out);
+    } catch (const std::bad_alloc&) {
+        return status::no_memory;
+    } catch (const std::length_error&) {
+        return status::no_memory;
+    }
 }
 
 }  // namespace atlas

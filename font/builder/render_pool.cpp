@@ -113,7 +113,7 @@ status render_pool::start(const build_options& options, const glyph_task* tasks,
 
 status render_pool::finish()
 {
-    if (work == nullptr) return status::no_memory;
+    if (work == nullptr) return status::ok;  // not started, or finished: nothing to wait for
     shared_work& w = *work;
     const build_options& options = *w.options;
     bool any_thread = false;

@@ -31,7 +31,8 @@ class render_pool
     status start(const build_options& options, const glyph_task* tasks, long n,
                  glyph_image* images);
     // Waits for every glyph, reporting progress through options.progress about every 100 ms
-    // and once at the end. face_unreadable or no_memory from any worker.
+    // and once at the end. face_unreadable or no_memory from any worker; ok when there is no
+    // work to wait for (start not called or failed, or finish called already).
     status finish();
 
   private:

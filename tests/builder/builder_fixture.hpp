@@ -1,11 +1,15 @@
 #ifndef QOV_TESTS_BUILDER_FIXTURE_HPP
 #define QOV_TESTS_BUILDER_FIXTURE_HPP
 
-// Shared pieces of the builder tests: the DejaVu faces and a build in memory.
+// Shared pieces of the builder tests: the DejaVu faces, a face with only a kern table, and a
+// build in memory.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "font/builder/builder.hpp"
 #include "font/builder/charset.hpp"
@@ -58,6 +62,31 @@ inline atlas::build_options four_faces(const char* charset)
     atlas::charset_add_named(charset, &o.codepoints);
     atlas::charset_normalize(&o.codepoints);
     return o;
+}
+
+// DejaVu Sans with its GPOS table hidden (the tag renamed in the table directory): a face with
+// only a kern table, made from an installed font at test time.
+inline std::string kern_table_only_font()
+{
+    FILE* in = std::fopen(sans().c_str(), "rb");
+    std::vector<unsigned char> bytes;
+    unsigned char buf[65536];
+    size_t got;
+    while (in && (got = std::fread(buf, 1, sizeof buf, in)) > 0)
+        bytes.insert(bytes.end(), buf, buf + got);
+    if (in) std::fclose(in);
+    const int tables = bytes.size() > 12 ? bytes[4] << 8 | bytes[5] : 0;
+    for (int i = 0; i < tables; i++) {
+        unsigned char* tag = &bytes[12 + 16 * i];
+        if (std::memcmp(tag, "GPOS", 4) == 0) std::memcpy(tag, "GPOR", 4);  // keeps the order
+    }
+    const std::string path = ::testing::TempDir() + "kern_table_only.ttf";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    return path;
 }
 
 }  // namespace testing_builder

@@ -176,31 +176,6 @@ TEST(Kerning, GposOnlyFaceEqualsHarfBuzz)
     check_left_letters(pairs, hb);
 }
 
-// DejaVu Sans with its GPOS table hidden (the tag renamed in the table directory): a face with
-// only a kern table, made from an installed font at test time.
-std::string kern_table_only_font()
-{
-    FILE* in = std::fopen(sans().c_str(), "rb");
-    std::vector<unsigned char> bytes;
-    unsigned char buf[65536];
-    size_t got;
-    while (in && (got = std::fread(buf, 1, sizeof buf, in)) > 0)
-        bytes.insert(bytes.end(), buf, buf + got);
-    if (in) std::fclose(in);
-    const int tables = bytes.size() > 12 ? bytes[4] << 8 | bytes[5] : 0;
-    for (int i = 0; i < tables; i++) {
-        unsigned char* tag = &bytes[12 + 16 * i];
-        if (std::memcmp(tag, "GPOS", 4) == 0) std::memcpy(tag, "GPOR", 4);  // keeps the order
-    }
-    const std::string path = ::testing::TempDir() + "kern_table_only.ttf";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out) {
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
-    }
-    return path;
-}
-
 TEST(Kerning, KernTablePairsEqualFreeTypesKerning)
 {
     const std::string path = kern_table_only_font();

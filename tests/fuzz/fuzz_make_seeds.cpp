@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <hb-subset.h>
+#include <hb.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -305,6 +307,31 @@ void builder_atlas(const char* target, const char* name, const char* fontdir, in
 
 // ---- texts ----
 
+// A face cut down to ASCII by HarfBuzz's subsetter: a few kilobytes that keep its GPOS pair
+// lookups. (The subsetter drops a kern table.)
+void ascii_font(const char* target, const char* name, const std::string& font)
+{
+    const std::string path = seed_path(target, name);
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(font.c_str());
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    hb_face_t* cut = nullptr;
+    if (blob != nullptr && input != nullptr) {
+        for (hb_codepoint_t c = 0x20; c < 0x7F; c++)
+            hb_set_add(hb_subset_input_unicode_set(input), c);
+        cut = hb_subset_or_fail(face, input);
+    }
+    hb_blob_t* bytes = cut != nullptr ? hb_face_reference_blob(cut) : hb_blob_get_empty();
+    unsigned size = 0;
+    const char* data = hb_blob_get_data(bytes, &size);
+    report(path, size > 0 && write_bytes(path, data, size));
+    hb_blob_destroy(bytes);
+    hb_face_destroy(cut);
+    hb_subset_input_destroy(input);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+}
+
 void text(const char* target, const char* name, const std::string& bytes)
 {
     const std::string path = seed_path(target, name);
@@ -373,5 +400,8 @@ int main(int argc, char** argv)
     text(txt, "embedded_nul.txt", std::string("before\0after\nnext", 17));
     text(txt, "controls.txt", std::string("\x01\x02\x1B[0m\x7F\t\t\v\f x\n", 13));
     text(txt, "long_line.txt", std::string(8100, 'W') + "\n" + std::string(300, ' ') + "end");
+
+    // A font for the kerning readers, with GPOS pair lookups.
+    ascii_font("font_kerning", "sans_ascii_gpos.ttf", std::string(fontdir) + "/DejaVuSans.ttf");
     return all_ok ? 0 : 1;
 }

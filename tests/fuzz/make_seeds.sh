@@ -1,6 +1,7 @@
 #!/bin/sh
 # Remakes the fuzz seed corpora in tests/fuzz/seeds/ from real files: the codec's writers,
-# libpng and libjpeg, the atlas builder with the DejaVu faces, and hand-picked UTF-8 texts.
+# libpng and libjpeg, the atlas builder with the DejaVu faces, hand-picked UTF-8 texts and
+# DejaVu Sans cut down to ASCII.
 # Usage: tests/fuzz/make_seeds.sh [BUILD_DIR]   (default build-fuzz-seeds, a normal gcc build)
 set -eu
 cd "$(dirname "$0")/../.."
@@ -11,7 +12,7 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$dir" --target fuzz_make_seeds qovatlas -j 2 >/dev/null
 
 seeds=tests/fuzz/seeds
-for t in image_file png_bytes atlas41 atlas42 text_layout; do
+for t in image_file png_bytes atlas41 atlas42 text_layout font_kerning; do
     rm -rf "${seeds:?}/$t"
     mkdir -p "$seeds/$t"
 done
