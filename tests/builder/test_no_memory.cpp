@@ -22,8 +22,11 @@ thread_local long allocations_left = -1;
 
 }  // namespace
 
-// Replaces the program's operator new (the array and nothrow forms go through it; the library's
-// operator delete frees with free).
+// Replaces the program's operator new and delete, every form the code here uses, so that they
+// pair up with each other also where a sanitizer supplies its own. The compiler, seeing free()
+// on what operator new returned once these are inlined, would warn of a mismatch that is the
+// whole point here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size)
 {
     if (allocations_left == 0) throw std::bad_alloc();
@@ -32,6 +35,25 @@ void* operator new(std::size_t size)
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace qov
 {
