@@ -50,6 +50,7 @@ install(FILES
   font/qovcppfont4_rendertext.hpp
   DESTINATION ${QOV_INCLUDEDIR}/font)
 install(FILES font/atlas/atlas.hpp font/atlas/atlas_file.hpp font/atlas/status.hpp
+              font/atlas/resolved.hpp font/atlas/typeface_names.hpp font/atlas/png_write.hpp
         DESTINATION ${QOV_INCLUDEDIR}/font/atlas)
 install(FILES font/text/layout.hpp font/text/mesh.hpp font/text/raster.hpp
         DESTINATION ${QOV_INCLUDEDIR}/font/text)

@@ -4,9 +4,11 @@
 // The atlas as the new tools see it: the grid atlas's records (header numbers, per-range glyph
 // metrics and slots, texture) plus what the 4.2 file adds: glyph mode, distance-field spread,
 // padding, the em in pixels, a texture rectangle for every slot, per-face facts and kerning.
-// A 4.1 file loads into the same record with its grid cells as rectangles.
+// A 4.1 file loads into the same record with its grid cells as rectangles. The atlas also
+// carries its resolved facts (resolved.hpp), what layout, exports and info read.
 
 #include <cstdint>
+#include <memory>
 
 #include "font/qovcppfont4_fontatlas.hpp"
 #include "foundation/qovarray.hpp"
@@ -73,6 +75,26 @@ struct face_info
     int32_t underline_thickness64 = 0;
 };
 
+class resolved;  // resolved.hpp
+
+// An atlas's resolved facts, or none: owns one resolved value. Copying copies it (or leaves
+// none when memory runs out: readers then resolve the records themselves); moving moves it.
+class held_facts
+{
+  public:
+    held_facts() noexcept;
+    held_facts(const held_facts& o);
+    held_facts(held_facts&& o) noexcept;
+    held_facts& operator=(const held_facts& o);
+    held_facts& operator=(held_facts&& o) noexcept;
+    ~held_facts();
+    const resolved* get() const { return held.get(); }  // nullptr: none
+    void set(std::unique_ptr<resolved> r);
+
+  private:
+    std::unique_ptr<resolved> held;
+};
+
 // Glyph placement rule, shared by the builder, the exports and the layout: the glyph of slot s
 // has metrics m (width x height bitmap, xbearing = pen to the bitmap's left edge, ybearing =
 // baseline up to its top row, hadvance in whole pixels); its pixels lie in the texture at
@@ -93,6 +115,10 @@ class atlas
     qovarray<rect> rects;           // rects[slot], one per filled slot (base.Nfilled)
     qovarray<face_info> faces;      // one per face present, in typeface order
     qovarray<kern_pair> kerning;    // sorted by (typeface, left, right), no duplicates
+    // The facts of the records above, filled by load and build. Whoever edits the records
+    // after that must call refresh_facts (resolved.hpp), or readers see the facts as they were.
+    // An atlas made in memory without them is resolved by each reader on every call.
+    held_facts facts;
 };
 
 // Share of the texture covered by the glyph rectangles (their union, padding included), 0-1;

@@ -9,6 +9,8 @@
 
 #include "font/atlas/atlas_from41.hpp"
 #include "font/atlas/atlas_texture.hpp"
+#include "font/atlas/png_write.hpp"
+#include "font/atlas/resolved.hpp"
 #include "font/qovcppfont4_fontatlas_intlio.hpp"
 #include "foundation/qovatomicfile.hpp"
 
@@ -154,7 +156,8 @@ status read_atlas(FILE* f, atlas* a)
     if (a->version == 42 && !read_block42(in, a)) return in.failure();
     status s = read_texture(in, a->version, &a->base.texture);
     if (s == status::ok && a->version == 41) s = complete_from_41(a);
-    return s == status::ok ? validate(*a) : s;
+    if (s == status::ok) s = validate(*a);
+    return s == status::ok ? refresh_facts(a) : s;
 }
 
 void write_body(_intlwriter& w, const font4::qovfontatlas& a)
@@ -211,7 +214,9 @@ bool write_atlas(FILE* f, const atlas& a, const png_bytes& png)
 status prepare(const atlas& a, png_bytes* png)
 {
     if (validate(a) != status::ok || a.em64 <= 0) return status::bad_argument;
-    return encode_alpha_png(a.base.texture, png);
+    const qovimage& texture = a.base.texture;
+    if (texture.Nx <= 0 || texture.Ny <= 0) return status::ok;  // stored as no bytes
+    return encode_png(texture, png_layout::alpha_of_white, png);
 }
 
 }  // namespace

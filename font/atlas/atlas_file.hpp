@@ -14,7 +14,8 @@ namespace atlas
 {
 
 // Reads a whole 4.1 or 4.2 atlas (the texture decoded) into *out, which is replaced only on
-// success. A 4.1 file gives version 41, mode mono, grid packing, its cells as rectangles.
+// success, with its facts resolved (out->facts, resolved.hpp). A 4.1 file gives version 41,
+// mode mono, grid packing, its cells as rectangles.
 // wrong_format for another magic; corrupt for anything truncated, inconsistent or outside the
 // texture; never reads or writes outside what it allocated, and prints nothing.
 status load(const char* path, atlas* out);

@@ -1,14 +1,15 @@
-// The 4.2 and 4.1 textures through libpng's simplified API, one pass each way. libpng's simplified
+// The 4.2 and 4.1 textures read through libpng's simplified API in one pass. libpng's simplified
 // API keeps its messages in the png_image, so nothing here prints.
 
 #include "font/atlas/atlas_texture.hpp"
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
-#include <png.h>
+#include "font/atlas/png_image_owner.hpp"
 
 namespace qov
 {
@@ -17,20 +18,6 @@ namespace atlas
 
 namespace
 {
-
-// Owns a png_image: whatever libpng holds for it is released on every return.
-struct png_image_owner
-{
-    png_image image;
-    png_image_owner()
-    {
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-    }
-    ~png_image_owner() { png_image_free(&image); }
-    png_image_owner(const png_image_owner&) = delete;
-    png_image_owner& operator=(const png_image_owner&) = delete;
-};
 
 // A qovimage holds 4 * width * height bytes in an int.
 const uint64_t max_texture_pixels = ((uint64_t)1 << 31) / 4;
@@ -78,38 +65,6 @@ bool begin_read(png_image_owner* png, const unsigned char* bytes, size_t size)
 }
 
 }  // namespace
-
-status encode_alpha_png(const qovimage& texture, png_bytes* out)
-{
-    out->data.reset();
-    out->size = 0;
-    if (texture.Nx <= 0 || texture.Ny <= 0) return status::ok;
-    const size_t count = (size_t)texture.Nx * (size_t)texture.Ny;
-    std::unique_ptr<unsigned char[]> alpha(new (std::nothrow) unsigned char[count]);
-    if (!alpha) return status::no_memory;
-    const unsigned char* p = texture.data;
-    for (size_t i = 0; i < count; i++, p += 4) {
-        // A visible pixel that is not white would lose its colour; a transparent one shows
-        // nothing whatever its colour (a 4.1 grid's background is transparent black).
-        if (p[3] != 0 && (p[0] & p[1] & p[2]) != 255) return status::bad_argument;
-        alpha[i] = p[3];
-    }
-
-    png_image_owner png;
-    png.image.width = (png_uint_32)texture.Nx;
-    png.image.height = (png_uint_32)texture.Ny;
-    png.image.format = PNG_FORMAT_GRAY;
-    // The worst case of libpng's own bound, so the encoder runs once.
-    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png.image);
-    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[size]);
-    if (!bytes) return status::no_memory;
-    if (!png_image_write_to_memory(&png.image, bytes.get(), &size, 0, alpha.get(),
-                                   (png_int_32)texture.Nx, nullptr))
-        return status::write_failed;
-    out->data = std::move(bytes);
-    out->size = (size_t)size;
-    return status::ok;
-}
 
 status decode_alpha_png(const unsigned char* bytes, size_t size, qovimage* texture)
 {

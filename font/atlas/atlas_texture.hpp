@@ -1,12 +1,12 @@
 #ifndef QOV_ATLAS_ATLAS_TEXTURE_HPP
 #define QOV_ATLAS_ATLAS_TEXTURE_HPP
 
-// Internal to the atlas file code: the 4.2 texture as an 8-bit greyscale PNG of its alpha
-// channel (every pixel of a 4.2 texture is white, so alpha is all there is to store), and the
-// 4.1 texture, an RGBA PNG. Nothing here prints.
+// Internal to the atlas file code: reading the 4.2 texture, an 8-bit greyscale PNG of its alpha
+// channel (every pixel of a 4.2 texture is white, so alpha is all there is to store; it is
+// written by png_write.hpp's alpha_of_white), and the 4.1 texture, an RGBA PNG. Nothing here
+// prints.
 
 #include <cstddef>
-#include <memory>
 
 #include "font/atlas/status.hpp"
 #include "imglib/qovcppimglib4_qovimage.hpp"
@@ -15,17 +15,6 @@ namespace qov
 {
 namespace atlas
 {
-
-// PNG bytes in memory; size 0 (and no bytes) for an empty texture.
-struct png_bytes
-{
-    std::unique_ptr<unsigned char[]> data;
-    size_t size = 0;
-};
-
-// Encodes the alpha channel of texture into *out. bad_argument when a pixel is not white
-// (r = g = b = 255), no_memory, write_failed when libpng refuses; an empty texture gives no bytes.
-status encode_alpha_png(const qovimage& texture, png_bytes* out);
 
 // Decodes a greyscale PNG (any PNG libpng reads, converted to grey) into *texture as white
 // pixels with the grey value in alpha. corrupt for what decode_rgba_png refuses and for a stream

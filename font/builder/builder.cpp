@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "font/atlas/resolved.hpp"
 #include "font/builder/atlas_records.hpp"
 #include "font/builder/ft_faces.hpp"
 #include "font/builder/kerning.hpp"
@@ -262,6 +263,8 @@ status build(const build_options& options, atlas* out, build_report* report)
     report->texture_height = layout.height;
     report->occupancy = occupancy(result);
     report->kerning_pairs = result.kerning.length;
+    s = refresh_facts(&result);
+    if (s != status::ok) return s;
     *out = std::move(result);
     return status::ok;
 }

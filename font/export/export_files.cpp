@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "font/atlas/png_write.hpp"
 #include "foundation/qovatomicfile.hpp"
-#include "imglib/qovcppimglib4_pngbytes.hpp"
 
 namespace qov
 {
@@ -29,14 +29,15 @@ status page_png(const atlas& a, std::string* out)
         page.data[4 * p + 2] = 255;
         page.data[4 * p + 3] = tex.data[4 * p + 3];
     }
-    const long needed = image_to_pngbytes_bytesneeded(&page);
-    if (needed <= 0) return status::write_failed;
-    out->assign((size_t)needed, '\0');
-    long written = 0;
-    if (image_to_pngbytes(&page, (unsigned char*)&(*out)[0], needed, &written) !=
-            qovimage_success ||
-        written != needed)
-        return status::write_failed;
+    // RGBA, as every page has been written: engines read it as colour and alpha.
+    png_bytes png;
+    const status s = encode_png_consuming(&page, png_layout::rgba, &png);
+    if (s != status::ok) return s;
+    try {
+        out->assign((const char*)png.data.get(), png.size);
+    } catch (const std::bad_alloc&) {
+        return status::no_memory;
+    }
     return status::ok;
 }
 

@@ -23,8 +23,9 @@ struct output_file
     std::string bytes;
 };
 
-// The texture as a PNG page: every pixel white with the texture's alpha. no_memory when the
-// copy or the encoder's buffer cannot be had, write_failed when the encoder fails.
+// The texture as an RGBA PNG page: every pixel white with the texture's alpha. no_memory when
+// the copy or the encoder's buffer cannot be had; png_too_large for a side past libpng's
+// limit; write_failed when the encoder fails.
 status page_png(const atlas& a, std::string* out);
 
 // Writes every file or none, and never touches an existing file before every new one is

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "font/atlas/atlas.hpp"
+#include "font/atlas/resolved.hpp"
 #include "font/atlas/status.hpp"
 
 namespace qov
@@ -62,15 +63,17 @@ struct export_model
     std::vector<export_face> faces;  // typeface order; the first writes the named output
 };
 
-// Fills *out from a. `stem` names faces of an atlas without names. bad_argument when the
-// atlas has no glyph to export, a slot without a rectangle or an offset beyond int32 (never
-// for an atlas that passes validate). Does not check the texture.
+// Fills *out from the facts a carries (atlas/resolved.hpp), or from its records resolved on
+// the spot for an atlas made in memory. `stem` names faces of an atlas
+// without names. bad_argument when the atlas has no glyph to export, a slot without a
+// rectangle or an offset beyond int32 (never for an atlas that passes validate); no_memory.
+// Does not check the texture.
 status make_export_model(const atlas& a, const std::string& stem, export_model* out);
 
 // "", "-bold", "-italic", "-bold-italic" for the typeface numbers 0 to 3.
 const char* typeface_suffix(int32_t typeface);
 
-// x / 64 to the nearest whole number, halves away from zero.
+// x / 64 to the nearest whole number, halves away from zero (whole_pixels in int32).
 int32_t round64(int32_t x);
 
 }  // namespace atlas

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "font/atlas/atlas.hpp"
+#include "font/atlas/resolved.hpp"
 #include "font/atlas/status.hpp"
 #include "font/atlas/typeface_names.hpp"
 #include "foundation/qovarray.hpp"
@@ -72,6 +73,12 @@ using atlas::typeface_from_name;
 // replaced only on success. bad_argument for a null pointer, a negative or non-finite size or
 // width, a tab_spaces below 1, or an atlas without line height; no_memory.
 atlas::status layout(const char* text, size_t length, const atlas::atlas& a,
+                    const layout_options& options, layout_result* out);
+
+// The same from facts resolved beforehand (atlas::resolve). The other overload reads the facts
+// the atlas carries (load, build, atlas::refresh_facts) and resolves an atlas without them
+// on every call.
+atlas::status layout(const char* text, size_t length, const atlas::resolved& facts,
                     const layout_options& options, layout_result* out);
 
 }  // namespace text

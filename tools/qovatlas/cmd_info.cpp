@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "font/atlas/atlas_file.hpp"
+#include "font/atlas/resolved.hpp"
 #include "font/atlas/typeface_names.hpp"
 #include "tools/qovatlas/cli.hpp"
 #include "tools/qovatlas/commands.hpp"
@@ -80,51 +81,67 @@ const char* pack_name(atlas::pack_mode p)
 // Glyph rectangles' share of the texture, in percent.
 double occupancy_percent(const atlas::atlas& a) { return 100.0 * atlas::occupancy(a); }
 
-void print_text(const atlas::atlas& a)
+long face_count(const atlas::resolved& r)
+{
+    long n = 0;
+    for (const atlas::resolved_face& f : r.faces) n += f.present ? 1 : 0;
+    return n;
+}
+
+long kerning_pairs(const atlas::resolved& r)
+{
+    long n = 0;
+    for (const atlas::resolved_face& f : r.faces) n += f.kerning.size();
+    return n;
+}
+
+void print_text(const atlas::atlas& a, const atlas::resolved& r)
 {
     std::printf("version: %s\n", a.version == 41 ? "4.1" : "4.2");
-    std::printf("faces: %ld\n", a.faces.size());
-    for (long i = 0; i < a.faces.size(); i++) {
-        const atlas::face_info& f = a.faces[i];
+    std::printf("faces: %ld\n", face_count(r));
+    for (int32_t t = 0; t < atlas::typeface_count; t++) {
+        const atlas::resolved_face& f = r.faces[t];
+        if (!f.present) continue;
         if (f.family[0] == 0 && f.style[0] == 0)
-            std::printf("face %s: (no name)\n", atlas::typeface_name(f.typeface));
+            std::printf("face %s: (no name)\n", atlas::typeface_name(t));
         else
-            std::printf("face %s: %s, %s\n", atlas::typeface_name(f.typeface), f.family, f.style);
+            std::printf("face %s: %s, %s\n", atlas::typeface_name(t), f.family, f.style);
     }
-    std::printf("em size: %.2f px\n", a.em64 / 64.0);
+    std::printf("em size: %.2f px\n", r.em64 / 64.0);
     if (a.mode == atlas::glyph_mode::sdf)
         std::printf("mode: sdf, spread %d\n", a.spread);
     else
         std::printf("mode: %s\n", mode_name(a.mode));
-    std::printf("padding: %d\n", a.padding);
+    std::printf("padding: %d\n", r.padding);
     std::printf("packing: %s\n", pack_name(a.pack));
-    std::printf("glyphs: %ld\n", a.rects.size());
-    std::printf("texture: %d x %d\n", a.base.texture.Nx, a.base.texture.Ny);
+    std::printf("glyphs: %ld\n", r.slot_boxes.size());
+    std::printf("texture: %d x %d\n", r.texture_width, r.texture_height);
     std::printf("occupancy: %.1f%%\n", occupancy_percent(a));
-    std::printf("kerning pairs: %ld\n", a.kerning.size());
+    std::printf("kerning pairs: %ld\n", kerning_pairs(r));
 }
 
-void print_json(const atlas::atlas& a)
+void print_json(const atlas::atlas& a, const atlas::resolved& r)
 {
     nlohmann::ordered_json faces = nlohmann::ordered_json::array();
-    for (long i = 0; i < a.faces.size(); i++) {
-        const atlas::face_info& f = a.faces[i];
-        faces.push_back({{"typeface", atlas::typeface_name(f.typeface)},
+    for (int32_t t = 0; t < atlas::typeface_count; t++) {
+        const atlas::resolved_face& f = r.faces[t];
+        if (!f.present) continue;
+        faces.push_back({{"typeface", atlas::typeface_name(t)},
                          {"family", std::string(f.family)},
                          {"style", std::string(f.style)}});
     }
     const nlohmann::ordered_json j = {
         {"version", a.version == 41 ? "4.1" : "4.2"},
         {"faces", faces},
-        {"em_px", a.em64 / 64.0},
+        {"em_px", r.em64 / 64.0},
         {"mode", mode_name(a.mode)},
         {"spread", a.spread},
-        {"padding", a.padding},
+        {"padding", r.padding},
         {"packing", pack_name(a.pack)},
-        {"glyphs", a.rects.size()},
-        {"texture", {{"width", a.base.texture.Nx}, {"height", a.base.texture.Ny}}},
+        {"glyphs", r.slot_boxes.size()},
+        {"texture", {{"width", r.texture_width}, {"height", r.texture_height}}},
         {"occupancy_percent", occupancy_percent(a)},
-        {"kerning_pairs", a.kerning.size()},
+        {"kerning_pairs", kerning_pairs(r)},
     };
     // Names come from the file: bytes that are not UTF-8 are replaced rather than refused.
     const std::string text =
@@ -148,10 +165,14 @@ int run_info(int argc, char** argv)
     atlas::atlas a;
     const atlas::status s = atlas::load(c.input, &a);
     if (s != atlas::status::ok) return failure(sub, "%s: %s", c.input, atlas::to_string(s));
+    atlas::resolved scratch;
+    const atlas::resolved* r = nullptr;
+    const atlas::status rs = atlas::facts_of(a, &scratch, &r);
+    if (rs != atlas::status::ok) return failure(sub, "%s: %s", c.input, atlas::to_string(rs));
     if (c.json)
-        print_json(a);
+        print_json(a, *r);
     else
-        print_text(a);
+        print_text(a, *r);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return failure(sub, "standard output could not be written");
     return exit_done;

@@ -237,7 +237,7 @@ int run_render(int argc, char** argv)
         return failure(sub, "cannot render: %s; nothing written", atlas::to_string(s));
     laid.glyphs.resize(0);
     int error = 0;
-    s = write_png(args.out_path, smallest_png_layout(image), &image, &error);
+    s = write_png(args.out_path, render_png_layout(image), &image, &error);
     if (s != atlas::status::ok && error != 0)
         return failure(sub, "cannot write '%s': %s (%s); nothing written", args.out_path,
                        atlas::to_string(s), std::strerror(error));
