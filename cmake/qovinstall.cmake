@@ -1,7 +1,8 @@
 # Installation: `cmake --install BUILD --prefix PREFIX` puts the programs in bin/, the libraries
 # in lib/, their public headers under include/qov/ (included as <font/atlas/atlas.hpp> with
 # include/qov on the path), a CMake package (find_package(qovfont CONFIG): qov::cimglib,
-# qov::fontruntime, qov::fontbuilder) and pkg-config files for each library.
+# qov::fontruntime, qov::fontbuilder, and the font targets they gather) and pkg-config files for
+# the codec, the runtime and the builder.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -14,13 +15,20 @@ set_target_properties(qovcimglib4 PROPERTIES VERSION ${PROJECT_VERSION} SOVERSIO
 set_target_properties(qovcimglib4 PROPERTIES EXPORT_NAME cimglib)
 set_target_properties(qovfoundation PROPERTIES EXPORT_NAME foundation)
 set_target_properties(qovimglib4 PROPERTIES EXPORT_NAME imglib)
-set_target_properties(qovfontruntime PROPERTIES EXPORT_NAME fontruntime)
-set_target_properties(qovfontbuilder PROPERTIES EXPORT_NAME fontbuilder)
-foreach(t qovcimglib4 qovfoundation qovimglib4 qovfontruntime qovfontbuilder)
+# The font targets, one per folder (font/CMakeLists.txt), and the two that gather them:
+# qov::fontruntime (font4grid, fontatlas, fonttext) and qov::fontbuilder (the runtime,
+# font4family, fontbuild, fontexport; fontbuild links fontpack).
+set(qov_font_targets qovfont4grid qovfont4family qovfontatlas qovfonttext qovfontpack
+    qovfontexport qovfontbuild qovfontruntime qovfontbuilder)
+foreach(t ${qov_font_targets})
+  string(REGEX REPLACE "^qov" "" name ${t})
+  set_target_properties(${t} PROPERTIES EXPORT_NAME ${name})
+endforeach()
+foreach(t qovcimglib4 qovfoundation qovimglib4 ${qov_font_targets})
   target_include_directories(${t} INTERFACE $<INSTALL_INTERFACE:${QOV_INCLUDEDIR}>)
 endforeach()
 
-install(TARGETS qovcimglib4 qovfoundation qovimglib4 qovfontruntime qovfontbuilder
+install(TARGETS qovcimglib4 qovfoundation qovimglib4 ${qov_font_targets}
         EXPORT qovfontTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -77,9 +77,12 @@ uint32_t png_format(png_layout layout)
     return PNG_FORMAT_RGBA;
 }
 
+static_assert(most_png_side == PNG_USER_WIDTH_MAX && most_png_side == PNG_USER_HEIGHT_MAX,
+              "most_png_side is libpng's limit");
+
 bool too_large(const qovimage& image)
 {
-    return image.Nx > PNG_USER_WIDTH_MAX || image.Ny > PNG_USER_HEIGHT_MAX;
+    return image.Nx > most_png_side || image.Ny > most_png_side;
 }
 
 // Encodes pixels already packed to the layout, in rows of width * channels bytes.

@@ -6,6 +6,7 @@
 // compression. Nothing here prints; writing the bytes to a file is the caller's.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "font/atlas/status.hpp"
@@ -15,6 +16,11 @@ namespace qov
 {
 namespace atlas
 {
+
+// The widest and tallest image side a PNG may have here: libpng refuses larger ones (its
+// default PNG_USER_WIDTH_MAX and PNG_USER_HEIGHT_MAX). The packer and the builder check their
+// textures against it before any pixel is made.
+const int32_t most_png_side = 1000000;
 
 // The channels a PNG stores of an RGBA image. Each but alpha_of_white keeps every byte.
 enum class png_layout {
@@ -41,7 +47,7 @@ png_layout smallest_png_layout(const qovimage& image);
 
 // Encodes image as a PNG in `layout` into *out. ok; bad_argument for an empty image or a pixel
 // the layout cannot hold (see png_layout; for alpha_of_white a transparent pixel's colour is
-// dropped); png_too_large for a side past libpng's 1,000,000 pixels; no_memory; write_failed
+// dropped); png_too_large for a side past most_png_side; no_memory; write_failed
 // when libpng refuses. *out is replaced only on success.
 status encode_png(const qovimage& image, png_layout layout, png_bytes* out);
 

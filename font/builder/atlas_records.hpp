@@ -4,7 +4,7 @@
 // Internal to the builder: turning rendered and packed glyphs into the atlas record.
 
 #include "font/builder/ft_faces.hpp"
-#include "font/builder/packer.hpp"
+#include "font/pack/packer.hpp"
 
 namespace qov
 {

@@ -10,8 +10,8 @@
 #include "font/builder/atlas_records.hpp"
 #include "font/builder/ft_faces.hpp"
 #include "font/builder/kerning.hpp"
-#include "font/builder/packer.hpp"
 #include "font/builder/render_pool.hpp"
+#include "font/pack/packer.hpp"
 
 namespace qov
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "font/atlas/atlas.hpp"
+#include "font/atlas/png_write.hpp"  // most_png_side, the texture side limit
 #include "font/atlas/status.hpp"
 #include "foundation/qovarray.hpp"
 
@@ -48,10 +49,6 @@ struct glyph_ref
     uint32_t codepoint = 0;
     bool notdef = false;
 };
-
-// The widest side of an image a PNG may have here: libpng refuses larger ones (its default
-// PNG_USER_WIDTH_MAX and PNG_USER_HEIGHT_MAX), and the atlas texture is stored as PNG.
-const int32_t most_png_side = 1000000;
 
 // What a build did, for the program's summary; on failure, what the failure was about.
 struct build_report

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/qovutf8.hpp"
+
 namespace qov
 {
 namespace atlas
@@ -103,32 +105,6 @@ bool parse_item(const char** p, block* out)
     return true;
 }
 
-// Length of the UTF-8 sequence led by byte b; 0 for a byte that cannot lead one.
-int sequence_length(unsigned char b)
-{
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) return 2;
-    if (b >= 0xE0 && b <= 0xEF) return 3;
-    if (b >= 0xF0 && b <= 0xF4) return 4;
-    return 0;
-}
-
-// Decodes one sequence at s (n bytes left); 0 for a malformed one, else its length.
-int decode_utf8(const unsigned char* s, long n, uint32_t* out)
-{
-    const int len = sequence_length(s[0]);
-    if (len == 0 || len > n) return 0;
-    uint32_t v = len == 1 ? s[0] : s[0] & (0x7F >> len);
-    for (int k = 1; k < len; k++) {
-        if ((s[k] & 0xC0) != 0x80) return 0;
-        v = (v << 6) | (s[k] & 0x3F);
-    }
-    static const uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (v < smallest[len] || v > last_codepoint || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-    *out = v;
-    return len;
-}
-
 struct file_closer
 {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -203,10 +179,10 @@ status charset_add_textfile(const char* path, qovarray<uint32_t>* set, utf8_dama
             i = 3;  // a byte-order mark is no character of the text
         if (n >= 3 || at_end) first_bytes = false;
         while (i < n) {
-            const int len = sequence_length(buffer[i]);
+            const int len = utf8_sequence_length(buffer[i]);
             if (len > n - i && !at_end) break;  // finish it after the next read
             uint32_t c;
-            const int used = decode_utf8(buffer + i, n - i, &c);
+            const int used = utf8_decode(buffer + i, (size_t)(n - i), &c);
             if (used == 0) {  // a malformed byte stands for nothing
                 if (found.bytes++ == 0) found.first_offset = offset + i;
                 i++;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "font/atlas/typeface_names.hpp"
+
 namespace qov
 {
 namespace atlas
@@ -93,14 +95,10 @@ double em_pixels(const resolved& facts)
 
 }  // namespace
 
-const char* typeface_suffix(int32_t typeface)
+std::string typeface_suffix(int32_t typeface)
 {
-    switch (typeface) {
-        case font4::typefacetype_bold: return "-bold";
-        case font4::typefacetype_italic: return "-italic";
-        case font4::typefacetype_bolditalic: return "-bold-italic";
-        default: return "";
-    }
+    if (typeface <= regular_typeface || typeface >= typeface_count) return std::string();
+    return std::string("-") + typeface_name(typeface);
 }
 
 int32_t round64(int32_t x) { return (int32_t)whole_pixels(x); }

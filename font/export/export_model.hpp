@@ -70,8 +70,9 @@ struct export_model
 // Does not check the texture.
 status make_export_model(const atlas& a, const std::string& stem, export_model* out);
 
-// "", "-bold", "-italic", "-bold-italic" for the typeface numbers 0 to 3.
-const char* typeface_suffix(int32_t typeface);
+// What a face's file and font names add to the regular one's: "" for regular (and numbers
+// outside 0 to 3), else "-" and its typeface_name ("-bold", "-italic", "-bold-italic").
+std::string typeface_suffix(int32_t typeface);
 
 // x / 64 to the nearest whole number, halves away from zero (whole_pixels in int32).
 int32_t round64(int32_t x);

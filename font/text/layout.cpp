@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "font/text/line_break.hpp"
-#include "font/text/utf8.hpp"
+#include "foundation/qovutf8.hpp"
 
 namespace qov
 {
@@ -74,6 +74,16 @@ void fill_glyph(const context& cx, uint32_t c, item* it)
         it->xoffset = (int64_t)g->xbearing - f.padding;
         it->yoffset = cx.faces[face].base - g->ybearing - f.padding;
     }
+}
+
+// The code point at text[*pos] (*pos < length); *pos moves past it. A byte that begins no
+// well-formed sequence stands for U+FFFD and is consumed alone, so the next character is kept.
+uint32_t next_code_point(const unsigned char* text, size_t length, size_t* pos)
+{
+    uint32_t c = 0xFFFD;
+    const int used = utf8_decode(text + *pos, length - *pos, &c);
+    *pos += used > 0 ? (size_t)used : 1;
+    return c;
 }
 
 // Decodes and looks up every character; control codes other than tab and line ends are dropped.

@@ -1,12 +1,12 @@
 // Skyline and grid packing of rectangles.
 
-#include "font/builder/packer.hpp"
+#include "font/pack/packer.hpp"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 
-#include "font/builder/builder.hpp"
+#include "font/atlas/png_write.hpp"
 
 namespace qov
 {

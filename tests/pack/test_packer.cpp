@@ -5,8 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "font/builder/builder.hpp"
-#include "font/builder/packer.hpp"
+#include "font/pack/packer.hpp"
 
 namespace qov
 {
