@@ -193,6 +193,7 @@ status charset_add_textfile(const char* path, qovarray<uint32_t>* set, utf8_dama
         }
         kept = n - i;
         offset += i;
+        if (offset + kept >= max_chars_file_bytes) return status::too_large;
         std::memmove(buffer, buffer + i, (size_t)kept);
         if (at_end) break;
     }

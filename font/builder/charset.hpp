@@ -30,8 +30,13 @@ struct utf8_damage
     long first_offset = -1;
 };
 
+// The most a character file may hold: far more than every code point written out, and an
+// endless stream such as /dev/zero ends there instead of being read forever.
+const long max_chars_file_bytes = 64L << 20;
+
 // Adds every code point of a UTF-8 text file but line ends; malformed bytes are skipped and,
-// when damage is not null, counted there. cannot_open when unreadable.
+// when damage is not null, counted there. cannot_open when unreadable; too_large (the set
+// unchanged) for a file of max_chars_file_bytes or more.
 status charset_add_textfile(const char* path, qovarray<uint32_t>* set,
                             utf8_damage* damage = nullptr);
 // Sorts and removes duplicates.

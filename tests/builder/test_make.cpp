@@ -208,6 +208,8 @@ TEST(Make, FailuresNameTheirCause)
          {"no face has a glyph for any of the 2 characters"}, "is empty"},
         {{bdf, "--ranges", "U+0041"}, {"tiny.bdf", "bitmaps only", "sizes: 8 px"}, "index"},
         {{sans(), "--bold", "/etc/hostname"}, {"bold face (/etc/hostname)"}, sans()},
+        // An endless stream is no character list: it stops at the limit, not read forever.
+        {{sans(), "--chars-file", "/dev/zero"}, {"/dev/zero: 64 MiB or more"}, "is empty"},
         // Four faces in cells of 1 column: 1,170,000 rows at the least, a PNG holds 1,000,000.
         {{faces[0], "--bold", faces[1], "--italic", faces[2], "--bold-italic", faces[3],
           "--ranges", "U+0020-U+1FFF", "--px", "60", "--pack", "grid", "--padding", "32",

@@ -212,6 +212,8 @@ TEST_F(RenderCli, FailureExitsOneAndWritesNothing)
           "1"},
          "1000002 x 98 pixels; a PNG is at most 1000000 x 1000000 (libpng's limit)"},
         {{"render", atlas_path, tall_path, "-o", out_path}, "10 x 1008000 pixels"},
+        // An endless text stops at the reading limit instead of filling memory.
+        {{"render", atlas_path, "/dev/zero", "-o", out_path}, "256 MiB or more"},
     };
     for (const auto& c : cases) {
         const toolstest::runresult r = toolstest::run("qovatlas", c.args, dir);

@@ -174,6 +174,9 @@ int take_option(scanner* s, make_command* m)
         m->chars_file = v;
         const atlas::status st =
             atlas::charset_add_textfile(v, &m->build.codepoints, &m->damage);
+        if (st == atlas::status::too_large)
+            return failure(sub, "%s: %ld MiB or more, not a list of characters; nothing written",
+                           v, atlas::max_chars_file_bytes >> 20);
         if (st != atlas::status::ok)
             return failure(sub, "%s: %s; nothing written", v, atlas::to_string(st));
         return exit_done;

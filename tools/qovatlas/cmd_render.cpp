@@ -151,11 +151,22 @@ int parse_args(int argc, char** argv, render_args* a, bool* help)
 }
 
 // The whole of a stream into *text; false on a read error or when memory runs out.
-bool read_all(FILE* f, qovarray<char>* text)
+// The longest text read: an endless stream such as /dev/zero stops here rather than filling
+// memory.
+const long max_text_bytes = 256L << 20;
+
+// Reads the whole stream; false on a read error, when memory runs out, or (with *too_long)
+// at max_text_bytes.
+bool read_all(FILE* f, qovarray<char>* text, bool* too_long)
 {
     long n = 0;
+    *too_long = false;
     if (text->resize(1 << 16) != qovarray_success) return false;
     for (;;) {
+        if (n == max_text_bytes) {
+            *too_long = true;
+            return false;
+        }
         if (n == text->length && text->resize(2 * text->length) != qovarray_success) return false;
         const size_t got = std::fread(text->data + n, 1, (size_t)(text->length - n), f);
         n += (long)got;
@@ -173,8 +184,12 @@ int read_text(const char* path, qovarray<char>* text)
     if (f == nullptr)
         return failure(sub, "cannot open text '%s': %s; nothing written", path,
                        std::strerror(errno));
-    const bool ok = read_all(f, text);
+    bool too_long = false;
+    const bool ok = read_all(f, text, &too_long);
     if (!stdin_text) std::fclose(f);
+    if (too_long)
+        return failure(sub, "text '%s' is %ld MiB or more, more than is rendered; nothing written",
+                       path, max_text_bytes >> 20);
     if (!ok) return failure(sub, "cannot read text '%s'; nothing written", path);
     return exit_done;
 }
