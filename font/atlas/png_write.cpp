@@ -24,39 +24,50 @@ bool empty(const qovimage& image)
 
 // Packs n RGBA pixels from src to dst in the layout's channels (rgba: nothing to do). dst may
 // be src: each pixel is read whole before its bytes are written, at or before where it was
-// read. False when a pixel is one the layout cannot hold.
+// read. With check, false when a pixel is one the layout cannot hold. One loop per layout,
+// each without branches: this runs over every pixel of every image.
+template <bool check>
 bool pack(const unsigned char* src, unsigned char* dst, size_t n, png_layout layout)
 {
     unsigned lost = 0;  // nonzero once a pixel cannot be held; checked once, after the loop
-    for (size_t i = 0; i < n; i++) {
-        const unsigned char r = src[4 * i], g = src[4 * i + 1], b = src[4 * i + 2];
-        const unsigned char a = src[4 * i + 3];
-        const unsigned colour = (unsigned)(r ^ g) | (unsigned)(g ^ b);
-        switch (layout) {
-            case png_layout::grey:
-                lost |= colour | (unsigned)(a ^ 255);
-                dst[i] = r;
-                break;
-            case png_layout::grey_alpha:
-                lost |= colour;
+    const unsigned char* p = src;
+    switch (layout) {
+        case png_layout::grey:
+            for (size_t i = 0; i < n; i++, p += 4) {
+                if (check)
+                    lost |= (unsigned)(p[0] ^ p[1]) | (unsigned)(p[1] ^ p[2]) |
+                            (unsigned)(p[3] ^ 255);
+                dst[i] = p[0];
+            }
+            break;
+        case png_layout::grey_alpha:
+            for (size_t i = 0; i < n; i++, p += 4) {
+                if (check) lost |= (unsigned)(p[0] ^ p[1]) | (unsigned)(p[1] ^ p[2]);
+                const unsigned char r = p[0], a = p[3];
                 dst[2 * i] = r;
                 dst[2 * i + 1] = a;
-                break;
-            case png_layout::rgb:
-                lost |= (unsigned)(a ^ 255);
+            }
+            break;
+        case png_layout::rgb:
+            for (size_t i = 0; i < n; i++, p += 4) {
+                if (check) lost |= (unsigned)(p[3] ^ 255);
+                const unsigned char r = p[0], g = p[1], b = p[2];
                 dst[3 * i] = r;
                 dst[3 * i + 1] = g;
                 dst[3 * i + 2] = b;
-                break;
-            case png_layout::alpha_of_white:
-                // A transparent pixel shows nothing whatever its colour (a 4.1 grid's
-                // background is transparent black); a visible one must be white.
-                lost |= a != 0 && (r & g & b) != 255;
+            }
+            break;
+        case png_layout::alpha_of_white:
+            // A transparent pixel shows nothing whatever its colour (a 4.1 grid's background
+            // is transparent black); a visible one must be white.
+            for (size_t i = 0; i < n; i++, p += 4) {
+                const unsigned char a = p[3];
+                if (check) lost |= (unsigned)(a != 0) & (unsigned)((p[0] & p[1] & p[2]) != 255);
                 dst[i] = a;
-                break;
-            case png_layout::rgba:
-                return true;
-        }
+            }
+            break;
+        case png_layout::rgba:
+            break;
     }
     return lost == 0;
 }
@@ -142,11 +153,15 @@ status encode_png(const qovimage& image, png_layout layout, png_bytes* out)
     std::unique_ptr<unsigned char[]> packed(
         new (std::nothrow) unsigned char[n * (size_t)png_channels(layout)]);
     if (!packed) return status::no_memory;
-    if (!pack(image.data, packed.get(), n, layout)) return status::bad_argument;
+    if (!pack<true>(image.data, packed.get(), n, layout)) return status::bad_argument;
     return encode_packed(packed.get(), image.Nx, image.Ny, layout, out);
 }
 
-status encode_png_consuming(qovimage* image, png_layout layout, png_bytes* out)
+namespace
+{
+
+template <bool check>
+status encode_in_place(qovimage* image, png_layout layout, png_bytes* out)
 {
     if (image == nullptr) return status::bad_argument;
     status s = status::bad_argument;
@@ -154,11 +169,23 @@ status encode_png_consuming(qovimage* image, png_layout layout, png_bytes* out)
         const size_t n = (size_t)image->Nx * (size_t)image->Ny;
         if (too_large(*image))
             s = status::png_too_large;
-        else if (pack(image->data, image->data, n, layout))
+        else if (pack<check>(image->data, image->data, n, layout))
             s = encode_packed(image->data, image->Nx, image->Ny, layout, out);
     }
     image->resize(0, 0);
     return s;
+}
+
+}  // namespace
+
+status encode_png_consuming(qovimage* image, png_layout layout, png_bytes* out)
+{
+    return encode_in_place<true>(image, layout, out);
+}
+
+status encode_fitting_png_consuming(qovimage* image, png_layout layout, png_bytes* out)
+{
+    return encode_in_place<false>(image, layout, out);
 }
 
 }  // namespace atlas

@@ -55,6 +55,11 @@ status encode_png(const qovimage& image, png_layout layout, png_bytes* out);
 // second image's memory is needed. *image is emptied whatever the result.
 status encode_png_consuming(qovimage* image, png_layout layout, png_bytes* out);
 
+// As encode_png_consuming for a layout known to hold every pixel (smallest_png_layout's answer
+// for this image, or grey_alpha where it said grey): the pixels are not checked again, which
+// spares a pass's worth of work on large images. Another layout gives a PNG that loses pixels.
+status encode_fitting_png_consuming(qovimage* image, png_layout layout, png_bytes* out);
+
 }  // namespace atlas
 }  // namespace qov
 

@@ -140,6 +140,14 @@ TEST(png_write, each_kind_of_image_takes_its_smallest_colour_type_and_round_trip
         EXPECT_EQ(copy.data, nullptr);
         ASSERT_EQ(in_place.size, png.size);
         EXPECT_EQ(std::memcmp(in_place.data.get(), png.data.get(), png.size), 0);
+        // So does the unchecked path for the layout the scan chose.
+        qovimage trusted = image_of(71, 59, k.fill, k.last);
+        atlas::png_bytes fitting;
+        ASSERT_EQ(atlas::encode_fitting_png_consuming(&trusted, k.smallest, &fitting),
+                  status::ok);
+        EXPECT_EQ(trusted.data, nullptr);
+        ASSERT_EQ(fitting.size, png.size);
+        EXPECT_EQ(std::memcmp(fitting.data.get(), png.data.get(), png.size), 0);
     }
 }
 

@@ -22,7 +22,8 @@ atlas::status write_png(const char* path, atlas::png_layout layout, qovimage* im
     if (path == nullptr || image == nullptr || image->data == nullptr)
         return atlas::status::bad_argument;
     atlas::png_bytes png;
-    const atlas::status s = atlas::encode_png_consuming(image, layout, &png);
+    // The layout came from render_png_layout, which holds every pixel by construction.
+    const atlas::status s = atlas::encode_fitting_png_consuming(image, layout, &png);
     if (s != atlas::status::ok) return s;
 
     atomic_file file;

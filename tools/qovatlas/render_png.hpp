@@ -17,7 +17,8 @@ namespace cli
 // (grey_alpha), as render has always written it. One pass over the pixels.
 atlas::png_layout render_png_layout(const qovimage& image);
 
-// Writes *image to `path` as PNG in `layout` ("-": standard output) by the atomic file's rules:
+// Writes *image to `path` as PNG in `layout`, which must be render_png_layout's answer for it
+// (the pixels are not checked again), ("-": standard output) by the atomic file's rules:
 // a regular file through a temporary file renamed over it only when the whole file was
 // written, a device in place. The pixels are packed in place for the encoder, so the image is
 // emptied either way. ok; bad_argument for an empty image; the encoder's status when it fails
