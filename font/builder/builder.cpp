@@ -129,26 +129,17 @@ status check_widths(const build_options& o, int32_t padding, const qovarray<glyp
     return status::glyph_too_wide;
 }
 
-// Refuses, before anything is rendered, what cannot fit: a glyph wider than max_width, or
-// glyph rectangles that alone cover 2^31 bytes of RGBA or, at max_width, a PNG's tallest
-// side. The measured boxes are what rendering gives (never more), so their total is a lower
-// bound for any packing.
-status check_measured(const build_options& o, const ft_faces& faces,
-                      const qovarray<glyph_task>& tasks, build_report* report)
+// The limits on glyph rectangles alone: a glyph wider than max_width, rectangles that cover
+// 2^31 bytes of RGBA or, at max_width, a PNG's tallest side. Each test grows with the
+// rectangles, so rectangles no larger than the rendered ones give a refusal that rendering
+// would give too.
+status check_limits(const build_options& o, int32_t padding, const qovarray<glyph_task>& tasks,
+                    const rect* rects, build_report* report)
 {
-    const int32_t padding = padding_of(o);
-    qovarray<rect> rects;
-    if (rects.resize(tasks.length) != qovarray_success) return status::no_memory;
-    int64_t pixels = 0;
-    for (long s = 0; s < tasks.length; s++) {
-        const glyph_task& t = tasks[s];
-        int32_t w = 0, h = 0;
-        measure_glyph(faces.face(t.typeface), t.codepoint, t.notdef, o.mode, o.spread, &w, &h);
-        rects[s] = packed_rect(w, h, padding);
-        pixels += (int64_t)rects[s].w * rects[s].h;
-    }
-    const status s = check_widths(o, padding, tasks, rects.data, report);
+    const status s = check_widths(o, padding, tasks, rects, report);
     if (s != status::ok) return s;
+    int64_t pixels = 0;
+    for (long k = 0; k < tasks.length; k++) pixels += (int64_t)rects[k].w * rects[k].h;
     if (pixels * 4 >= ((int64_t)1 << 31)) {
         report->least_pixels = pixels;
         return status::too_large;
@@ -169,6 +160,38 @@ status check_measured(const build_options& o, const ft_faces& faces,
         return status::png_too_large;
     }
     return status::ok;
+}
+
+// Refuses, before anything is rendered, what cannot fit (check_limits). When every glyph at
+// its face's largest box already fits, nothing is measured: that is the common case, and
+// measuring loads every glyph once more. Otherwise each glyph is measured as rendering will
+// give it (never more), so a refusal is certain.
+status check_measured(const build_options& o, const ft_faces& faces,
+                      const qovarray<glyph_task>& tasks, build_report* report)
+{
+    const int32_t padding = padding_of(o);
+    qovarray<rect> rects;
+    if (rects.resize(tasks.length) != qovarray_success) return status::no_memory;
+    rect bound[4];
+    bool bounded = true;
+    for (int t = 0; t < 4 && bounded; t++) {
+        int32_t w = 0, h = 0;
+        if (faces.face(t) == nullptr) continue;
+        bounded = face_box_bound(faces.face(t), o.mode, o.spread, &w, &h);
+        bound[t] = packed_rect(w, h, padding);
+    }
+    if (bounded) {
+        for (long s = 0; s < tasks.length; s++) rects[s] = bound[tasks[s].typeface];
+        build_report scratch;
+        if (check_limits(o, padding, tasks, rects.data, &scratch) == status::ok) return status::ok;
+    }
+    for (long s = 0; s < tasks.length; s++) {
+        const glyph_task& t = tasks[s];
+        int32_t w = 0, h = 0;
+        measure_glyph(faces.face(t.typeface), t.codepoint, t.notdef, o.mode, o.spread, &w, &h);
+        rects[s] = packed_rect(w, h, padding);
+    }
+    return check_limits(o, padding, tasks, rects.data, report);
 }
 
 // Neighbouring glyphs share their padding: each glyph is packed with its padding on the left

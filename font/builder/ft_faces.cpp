@@ -2,6 +2,7 @@
 
 #include "font/builder/ft_faces.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -87,6 +88,23 @@ bool copy_bitmap(const FT_Bitmap& b, glyph_image* out)
 }
 
 }  // namespace
+
+bool face_box_bound(FT_Face face, glyph_mode mode, int32_t spread, int32_t* width,
+                    int32_t* height)
+{
+    if (face == nullptr || !FT_IS_SCALABLE(face) || face->size == nullptr) return false;
+    const FT_Size_Metrics& m = face->size->metrics;
+    const FT_BBox& box = face->bbox;
+    // Hinting moves edges to whole pixels and may widen stems; an eighth of the em and four
+    // pixels is far more than it ever adds.
+    const int64_t room = 4 + m.x_ppem / 8 + (mode == glyph_mode::sdf ? 2 * (int64_t)spread : 0);
+    const int64_t w = FT_MulFix((FT_Long)box.xMax - box.xMin, m.x_scale) / 64 + room;
+    const int64_t h = FT_MulFix((FT_Long)box.yMax - box.yMin, m.y_scale) / 64 + room;
+    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
+    *width = (int32_t)w;
+    *height = (int32_t)h;
+    return true;
+}
 
 void measure_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32_t spread,
                    int32_t* width, int32_t* height)

@@ -54,6 +54,12 @@ struct glyph_image
 // FreeType fails to load or render comes back empty with advance 0; no_memory.
 status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, glyph_image* out);
 
+// A size no glyph of a scalable face renders beyond, from the face's bounding box at its set
+// size with room for hinting and the sdf margin; false (nothing known) for a bitmap face. A
+// font whose box understates its glyphs only makes the caller measure less.
+bool face_box_bound(FT_Face face, glyph_mode mode, int32_t spread, int32_t* width,
+                    int32_t* height);
+
 // The width and height in pixels render_glyph would give the glyph, found by loading it
 // without rendering (FreeType presets the bitmap's size from the hinted outline then); never
 // more than what rendering gives: 0 x 0 where that cannot be known without rendering (a
