@@ -114,20 +114,27 @@ qov::qovimage freetype_glyph(FT_Face face, unsigned int c, int em, int factor, i
     return img;
 }
 
-TEST(TextRealFonts, SdfScaledUpStaysCloseToFreeTypeAtThatSize)
+// DejaVu Sans at em px in mode, holding the ASCII characters of chars (one worker thread).
+bool build_dejavu(int em, qov::atlas::glyph_mode mode, const std::string& chars,
+                  qov::atlas::atlas* out)
 {
-    const int em = 24;
     qov::atlas::build_options o;
     o.faces[0].path = fonttest::dejavu_sans.c_str();
     o.px = em;
-    o.mode = qov::atlas::glyph_mode::sdf;
+    o.mode = mode;
     o.threads = 1;
-    const std::string chars = "aeRgQ&@%";
-    for (char c : chars) o.codepoints.append((uint32_t)c);
+    for (char c : chars) o.codepoints.append((uint32_t)(unsigned char)c);
     std::sort(o.codepoints.data, o.codepoints.data + o.codepoints.length);
-    qov::atlas::atlas a;
     qov::atlas::build_report report;
-    ASSERT_EQ(qov::atlas::build(o, &a, &report), status::ok);
+    return qov::atlas::build(o, out, &report) == status::ok;
+}
+
+TEST(TextRealFonts, SdfScaledUpStaysCloseToFreeTypeAtThatSize)
+{
+    const int em = 24;
+    const std::string chars = "aeRgQ&@%";
+    qov::atlas::atlas a;
+    ASSERT_TRUE(build_dejavu(em, qov::atlas::glyph_mode::sdf, chars, &a));
 
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
@@ -198,14 +205,8 @@ TEST(TextRealFonts, KerningOfDejaVuTightensAV)
 TEST(TextRealFonts, MissingCharactersAdvanceByTheFacesBox)
 {
     const int px = 30;
-    qov::atlas::build_options o;
-    o.faces[0].path = fonttest::dejavu_sans.c_str();
-    o.px = px;
-    o.threads = 1;
-    for (uint32_t c : {' ', 'a'}) o.codepoints.append(c);
     qov::atlas::atlas a;
-    qov::atlas::build_report report;
-    ASSERT_EQ(qov::atlas::build(o, &a, &report), status::ok);
+    ASSERT_TRUE(build_dejavu(px, qov::atlas::glyph_mode::aa, " a", &a));
 
     // FreeType's numbers for the box (glyph 0), the space and 'a', loaded as the aa build loads.
     FT_Library lib = nullptr;

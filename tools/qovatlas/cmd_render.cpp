@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include "font/atlas/atlas_file.hpp"
+#include "font/atlas/resolved.hpp"
 #include "font/atlas/typeface_names.hpp"
 #include "font/text/layout.hpp"
 #include "font/text/raster.hpp"
@@ -194,14 +195,13 @@ int read_text(const char* path, qovarray<char>* text)
     return exit_done;
 }
 
-// The atlas has a face of this typeface number.
+// The layout draws this typeface's own glyphs (else it falls back to regular's).
 bool has_face(const atlas::atlas& a, int32_t typeface)
 {
-    for (long k = 0; k < a.faces.length; k++)
-        if (a.faces[k].typeface == typeface) return true;
-    for (long r = 0; r < a.base.ranges.length; r++)
-        if (a.base.ranges[r].typefacetype == typeface) return true;
-    return false;
+    atlas::resolved scratch;
+    const atlas::resolved* facts = nullptr;
+    return atlas::facts_of(a, &scratch, &facts) == atlas::status::ok &&
+           facts->faces[typeface].has_ranges;
 }
 
 }  // namespace
