@@ -22,24 +22,34 @@ namespace atlas
 enum class glyph_mode : int32_t {
     mono = 0,  // 0 or 255: FreeType's 1-bit rendering
     aa = 1,    // 8-bit coverage: FreeType's normal (anti-aliased) rendering
-    sdf = 2,   // signed distance: FreeType's sdf renderer, 128 on the outline, inside above
+    sdf = 2,   // signed distance: 128 on the outline, inside above
+    msdf = 3,  // multi-channel distance in RGB (not built yet)
+    mtsdf = 4,  // msdf plus the true distance in alpha (not built yet)
+    color = 5,  // colour glyphs in RGBA (not built yet)
 };
+
+// Channels a page of this mode holds: 1 (mono, aa, sdf), 3 (msdf) or 4 (mtsdf, color).
+int32_t mode_channels(glyph_mode mode);
+
+// How the size was asked for when the atlas was made; information only (em64 is the size).
+enum class size_unit : int32_t { unknown = 0, points = 1, pixels = 2 };
 
 enum class pack_mode : int32_t {
     grid = 0,   // equal cells, as the grid atlas lays them out
     tight = 1,  // rectangles packed as close as the packer can
 };
 
-// A rectangle of texture pixels: top-left corner (x, y), w x h pixels.
+// A rectangle of texture pixels on one page: top-left corner (x, y), w x h pixels.
 struct rect
 {
     int32_t x = 0;
     int32_t y = 0;
     int32_t w = 0;
     int32_t h = 0;
+    int32_t page = 0;  // which texture page, from 0
     bool operator==(const rect& o) const
     {
-        return x == o.x && y == o.y && w == o.w && h == o.h;
+        return x == o.x && y == o.y && w == o.w && h == o.h && page == o.page;
     }
     bool operator!=(const rect& o) const { return !(*this == o); }
 };
@@ -75,6 +85,22 @@ struct face_info
     int32_t underline_thickness64 = 0;
 };
 
+// One texture page. Its pixels are RGBA whatever the channel count, which says what they hold.
+struct page
+{
+    int32_t channels = 1;  // 1: white with the value in alpha; 3: RGB, alpha 255; 4: RGBA
+    qovimage image;
+};
+
+// A glyph's exact advance, where the builder knows it: 26.6 pixels as FreeType gives it for
+// the glyph as rendered. The records' whole-pixel hadvance stands where none is given.
+struct exact_advance
+{
+    int32_t typeface = 0;
+    uint32_t code = 0;
+    int32_t advance64 = 0;
+};
+
 class resolved;  // resolved.hpp
 
 // An atlas's resolved facts, or none: owns one resolved value. Copying copies it (or leaves
@@ -105,23 +131,33 @@ class held_facts
 class atlas
 {
   public:
-    font4::qovfontatlas base;  // header numbers, ranges (metrics and slots), texture
-    int32_t version = 42;      // 41 when read from a 4.1 file
+    // Header numbers, ranges (metrics and slots). Its texture is left empty: the pixels are in
+    // `pages`. An atlas read from a 4.3 file has no records at all: its facts are everything.
+    font4::qovfontatlas base;
+    int32_t version = 43;      // the file it was read from: 41, 42 or 43
     glyph_mode mode = glyph_mode::mono;
     pack_mode pack = pack_mode::grid;
     int32_t spread = 0;   // sdf: distance in pixels that maps to the full 0-255 swing
     int32_t padding = 0;  // transparent pixels around every glyph in its rectangle
     int32_t em64 = 0;     // the em in 26.6 pixels (size 15 at 100 dpi: 1333)
+    size_unit asked_unit = size_unit::unknown;  // what base.charheight counts
     qovarray<rect> rects;           // rects[slot], one per filled slot (base.Nfilled)
     qovarray<face_info> faces;      // one per face present, in typeface order
     qovarray<kern_pair> kerning;    // sorted by (typeface, left, right), no duplicates
+    qovarray<exact_advance> advances;  // sorted by (typeface, code), no duplicates; may be empty
+    qovarray<page> pages;           // the texture: rects[s].page names the page of slot s
     // The facts of the records above, filled by load and build. Whoever edits the records
     // after that must call refresh_facts (resolved.hpp), or readers see the facts as they were.
-    // An atlas made in memory without them is resolved by each reader on every call.
+    // An atlas made in memory without them is resolved by each reader on every call; one read
+    // from a 4.3 file has only these.
     held_facts facts;
 };
 
-// Share of the texture covered by the glyph rectangles (their union, padding included), 0-1;
+// Whether the atlas has records (built, or read from a 4.1 or 4.2 file) rather than only the
+// facts a 4.3 file holds.
+bool has_records(const atlas& a);
+
+// Share of the pages covered by the glyph rectangles (their union, padding included), 0-1;
 // 0 for an empty texture.
 double occupancy(const atlas& a);
 

@@ -1,6 +1,6 @@
-// The 4.1 and 4.2 atlas files: the magic, the 4.1 body both share, the 4.2 block, the texture.
-// Every field goes through the 4.1 code's record readers and writers, which bound each read by
-// what the stream still holds.
+// The atlas files: the magic; for 4.1 and 4.2 the 4.1 body both share, the 4.2 block and the
+// texture (4.3 is atlas_file43.cpp). Every field goes through the 4.1 code's record readers
+// and writers, which bound each read by what the stream still holds.
 
 #include "font/atlas/atlas_file.hpp"
 
@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "font/atlas/atlas_from41.hpp"
+#include "font/atlas/atlas_file43.hpp"
+#include "font/atlas/atlas_io.hpp"
 #include "font/atlas/atlas_texture.hpp"
 #include "font/atlas/png_write.hpp"
 #include "font/atlas/resolved.hpp"
@@ -25,50 +27,11 @@ namespace
 using font4::_intlreader;
 using font4::_intlwriter;
 
-const char magic41[16] = "qovfontatlas4.1";  // 15 characters and a NUL
-const char magic42[16] = "qovfontatlas4.2";
 
 const int32_t max_faces = 4;
 const long face_record_size = 4 + 64 + 64 + 5 * 4;
 const long rect_record_size = 4 * 4;
 const long kern_record_size = 4 * 4;
-
-// A reader and whether its last failure was an allocation rather than the bytes.
-struct input
-{
-    _intlreader r;
-    bool no_memory = false;
-    status failure() const { return no_memory ? status::no_memory : status::corrupt; }
-};
-
-bool out_of_memory(input& in)
-{
-    in.no_memory = true;
-    return false;
-}
-
-// count records of recsize bytes, each read by read_one(r, &element). The count is checked
-// against what the stream holds before anything is allocated; from a pipe, whose length is
-// unknown, the array grows only as records arrive.
-template <typename T, typename ReadOne>
-bool read_records(input& in, int64_t count, long recsize, qovarray<T>* out, ReadOne read_one)
-{
-    if (!font4::_intlfits(in.r, count, recsize)) return false;
-    const bool sized = in.r.remaining >= 0;
-    if (out->resize(sized ? (long)count : 0) != qovarray_success) return out_of_memory(in);
-    for (long i = 0; i < (long)count; i++) {
-        if (!sized && out->resize_insert(i + 1) != qovarray_success) return out_of_memory(in);
-        if (!read_one(in.r, &(*out)[i])) return false;
-    }
-    return true;
-}
-
-bool read_i32s(_intlreader& r, int32_t* const* fields, int n)
-{
-    for (int i = 0; i < n; i++)
-        if (!font4::_intlget_i32(r, fields[i])) return false;
-    return true;
-}
 
 bool read_face(_intlreader& r, face_info* f)
 {
@@ -129,35 +92,51 @@ bool read_block42(input& in, atlas* a)
 // the codec library, whose reader prints its errors.
 status read_texture(input& in, int32_t version, qovimage* texture)
 {
+    std::unique_ptr<unsigned char[]> png;
     int64_t length = 0;
-    if (!font4::_intlget_i64(in.r, &length) || !font4::_intlfits(in.r, length, 1))
-        return status::corrupt;
-    if (length == 0) return status::ok;  // an empty texture
-    std::unique_ptr<unsigned char[]> png = font4::_intlget_blob(in.r, length);
-    if (!png) return in.r.ok ? status::no_memory : status::corrupt;
+    const status s = read_png_blob(in, &png, &length);
+    if (s != status::ok || length == 0) return s;  // length 0: an empty texture
     if (version == 42) return decode_alpha_png(png.get(), (size_t)length, texture);
     return decode_rgba_png(png.get(), (size_t)length, texture);
+}
+
+// The single texture of a 4.1 or 4.2 file becomes the atlas's one page.
+status texture_to_page(atlas* a)
+{
+    qovimage& t = a->base.texture;
+    if (t.Nx <= 0 || t.Ny <= 0) return a->pages.resize(0) == qovarray_success ? status::ok
+                                                                              : status::no_memory;
+    if (a->pages.resize(1) != qovarray_success) return status::no_memory;
+    a->pages[0].channels = 1;
+    a->pages[0].image = std::move(t);
+    return status::ok;
+}
+
+status read_records_atlas(input& in, atlas* a)
+{
+    if (!read_body(in, &a->base)) return in.failure();
+    if (a->version == 42 && !read_block42(in, a)) return in.failure();
+    status s = read_texture(in, a->version, &a->base.texture);
+    if (s == status::ok && a->version == 41) s = complete_from_41(a);
+    if (s == status::ok) s = texture_to_page(a);
+    if (s == status::ok) s = validate(*a);
+    return s == status::ok ? refresh_facts(a) : s;
 }
 
 status read_atlas(FILE* f, atlas* a)
 {
     input in{font4::_intlreader_open(f)};
-    char magic[sizeof magic42];
+    char magic[sizeof magic43];
     if (!font4::_intlget(in.r, magic, sizeof magic))
         return std::ferror(f) ? status::cannot_open : status::wrong_format;
+    if (std::memcmp(magic, magic43, sizeof magic) == 0) return read_atlas43(in, a);
     if (std::memcmp(magic, magic42, sizeof magic) == 0)
         a->version = 42;
     else if (std::memcmp(magic, magic41, sizeof magic) == 0)
         a->version = 41;
     else
         return status::wrong_format;
-
-    if (!read_body(in, &a->base)) return in.failure();
-    if (a->version == 42 && !read_block42(in, a)) return in.failure();
-    status s = read_texture(in, a->version, &a->base.texture);
-    if (s == status::ok && a->version == 41) s = complete_from_41(a);
-    if (s == status::ok) s = validate(*a);
-    return s == status::ok ? refresh_facts(a) : s;
+    return read_records_atlas(in, a);
 }
 
 void write_body(_intlwriter& w, const font4::qovfontatlas& a)
@@ -199,7 +178,7 @@ void write_block42(_intlwriter& w, const atlas& a)
     }
 }
 
-bool write_atlas(FILE* f, const atlas& a, const png_bytes& png)
+bool write_atlas42(FILE* f, const atlas& a, const png_bytes& png)
 {
     _intlwriter w = {f, true};
     font4::_intlput(w, magic42, sizeof magic42);
@@ -210,13 +189,26 @@ bool write_atlas(FILE* f, const atlas& a, const png_bytes& png)
     return w.ok;
 }
 
-// Everything that can fail before a byte is written: the checks and the texture's encoding.
-status prepare(const atlas& a, png_bytes* png)
+// Everything that can fail before a byte of a 4.2 file is written: the checks and the
+// texture's encoding. 4.2 holds one alpha page and whole-pixel records only.
+status prepare42(const atlas& a, png_bytes* png)
 {
-    if (validate(a) != status::ok || a.em64 <= 0) return status::bad_argument;
-    const qovimage& texture = a.base.texture;
-    if (texture.Nx <= 0 || texture.Ny <= 0) return status::ok;  // stored as no bytes
-    return encode_png(texture, png_layout::alpha_of_white, png);
+    if (!has_records(a) || validate(a) != status::ok || a.em64 <= 0) return status::bad_argument;
+    if (a.pages.size() > 1 || mode_channels(a.mode) != 1) return status::bad_argument;
+    if (a.pages.size() == 0) return status::ok;  // stored as no bytes
+    return encode_png(a.pages[0].image, png_layout::alpha_of_white, png);
+}
+
+// Runs write(stream) into the file at path through an atomic file: nothing is replaced unless
+// every byte was written.
+template <typename Write>
+status save_through(const char* path, Write write)
+{
+    atomic_file file;
+    if (!file.open(path)) return status::cannot_open;
+    const status s = write(file.stream());
+    if (s != status::ok) return s;  // the file discards its temporary
+    return file.commit() ? status::ok : status::write_failed;
 }
 
 }  // namespace
@@ -242,26 +234,49 @@ status load(const char* path, atlas* out)
     return s;
 }
 
+status read_png_blob(input& in, std::unique_ptr<unsigned char[]>* png, int64_t* length)
+{
+    if (!font4::_intlget_i64(in.r, length) || *length < 0 || !font4::_intlfits(in.r, *length, 1))
+        return status::corrupt;
+    if (*length == 0) return status::ok;
+    *png = font4::_intlget_blob(in.r, *length);
+    if (!*png) return in.r.ok ? status::no_memory : status::corrupt;
+    return status::ok;
+}
+
 status save(FILE* f, const atlas& a)
 {
     if (f == nullptr) return status::bad_argument;
-    png_bytes png;
-    const status s = prepare(a, &png);
+    const status s = write_atlas43(f, a);
     if (s != status::ok) return s;
     // Flushed here so that a write the stream only buffered is checked too.
-    return write_atlas(f, a, png) && std::fflush(f) == 0 ? status::ok : status::write_failed;
+    return std::fflush(f) == 0 ? status::ok : status::write_failed;
 }
 
 status save(const char* path, const atlas& a)
 {
     if (path == nullptr) return status::bad_argument;
+    return save_through(path, [&](FILE* f) { return write_atlas43(f, a); });
+}
+
+status save_42(FILE* f, const atlas& a)
+{
+    if (f == nullptr) return status::bad_argument;
     png_bytes png;
-    const status s = prepare(a, &png);
+    const status s = prepare42(a, &png);
     if (s != status::ok) return s;
-    atomic_file file;
-    if (!file.open(path)) return status::cannot_open;
-    if (!write_atlas(file.stream(), a, png)) return status::write_failed;  // file discards
-    return file.commit() ? status::ok : status::write_failed;
+    return write_atlas42(f, a, png) && std::fflush(f) == 0 ? status::ok : status::write_failed;
+}
+
+status save_42(const char* path, const atlas& a)
+{
+    if (path == nullptr) return status::bad_argument;
+    png_bytes png;
+    const status s = prepare42(a, &png);
+    if (s != status::ok) return s;
+    return save_through(path, [&](FILE* f) {
+        return write_atlas42(f, a, png) ? status::ok : status::write_failed;
+    });
 }
 
 }  // namespace atlas

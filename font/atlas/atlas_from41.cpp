@@ -107,6 +107,7 @@ status rects_from_grid(const font4::qovfontatlas& b, qovarray<rect>* rects)
 status complete_from_41(atlas* a)
 {
     a->version = 41;
+    a->asked_unit = size_unit::points;
     a->mode = glyph_mode::mono;
     a->pack = pack_mode::grid;
     a->spread = 0;

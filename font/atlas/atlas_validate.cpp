@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "font/atlas/atlas_file.hpp"
+#include "font/atlas/atlas_io.hpp"
 
 namespace qov
 {
@@ -11,17 +12,6 @@ namespace atlas
 
 namespace
 {
-
-const int32_t max_margin = 1024;  // largest spread or padding
-
-// Largest size of a pixel metric that a layout or an export reads (bearings, advances, face
-// metrics, kerning), either way. A font's 16-bit units at the builder's largest em (2000 px)
-// and smallest units per em (16) stay below 2^23 pixels; this bound keeps sums of a few such
-// numbers and the padding well inside int32.
-const int64_t max_metric = (int64_t)1 << 24;
-const int64_t max_metric64 = max_metric * 64;  // the same in 26.6
-
-bool in_range(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
 
 bool metric_ok(int64_t v) { return in_range(v, -max_metric, max_metric); }
 bool metric64_ok(int64_t v) { return in_range(v, -max_metric64, max_metric64); }
@@ -54,14 +44,16 @@ bool metrics_ok(const atlas& a)
 
 bool header_ok(const atlas& a)
 {
-    if (a.version != 41 && a.version != 42) return false;
-    if (a.mode != glyph_mode::mono && a.mode != glyph_mode::aa && a.mode != glyph_mode::sdf)
-        return false;
-    if (a.pack != pack_mode::grid && a.pack != pack_mode::tight) return false;
+    if (a.version < 41 || a.version > 43) return false;
+    if (!in_range((int32_t)a.mode, 0, 5) || !in_range((int32_t)a.pack, 0, 1)) return false;
     if (!in_range(a.spread, 0, max_margin) || !in_range(a.padding, 0, max_margin)) return false;
-    if (a.version == 42 && a.em64 <= 0) return false;
-    const qovimage& t = a.base.texture;
-    return a.base.Nfilled == 0 || (t.Nx > 0 && t.Ny > 0);
+    if (a.version != 41 && a.em64 <= 0) return false;
+    const int32_t channels = mode_channels(a.mode);
+    for (long i = 0; i < a.pages.size(); i++) {
+        const page& p = a.pages[i];
+        if (p.channels != channels || p.image.Nx <= 0 || p.image.Ny <= 0) return false;
+    }
+    return a.base.Nfilled == 0 || a.pages.size() > 0;
 }
 
 // Distinct typefaces 0-3; names end inside their 64 bytes, so they can be printed.
@@ -99,11 +91,12 @@ bool ranges_ok(const atlas& a)
 bool rects_ok(const atlas& a)
 {
     if (a.rects.size() != a.base.Nfilled) return false;
-    const int64_t width = a.base.texture.Nx, height = a.base.texture.Ny;
     for (long i = 0; i < a.rects.size(); i++) {
         const rect& r = a.rects[i];
+        if (r.page < 0 || r.page >= a.pages.size()) return false;
+        const qovimage& t = a.pages[r.page].image;
         if (r.x < 0 || r.y < 0 || r.w < 0 || r.h < 0) return false;
-        if ((int64_t)r.x + r.w > width || (int64_t)r.y + r.h > height) return false;
+        if ((int64_t)r.x + r.w > t.Nx || (int64_t)r.y + r.h > t.Ny) return false;
     }
     return true;
 }

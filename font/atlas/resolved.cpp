@@ -68,8 +68,28 @@ resolved_glyph glyph_of(const font4::qovglyphmetrics& m, uint32_t code, int32_t 
     g.ybearing = m.ybearing;
     g.width = m.width;
     g.height = m.height;
-    g.advance = m.hadvance;
+    g.advance64 = (int64_t)m.hadvance * 64;
     return g;
+}
+
+// The builder's exact advance of (typeface, code), when it gave one.
+const exact_advance* exact_of(const atlas& a, int32_t typeface, uint32_t code)
+{
+    const exact_advance* b = a.advances.data;
+    const exact_advance* e = b + a.advances.length;
+    const exact_advance* p = std::lower_bound(b, e, 0, [&](const exact_advance& x, int) {
+        return x.typeface < typeface || (x.typeface == typeface && x.code < code);
+    });
+    return p != e && p->typeface == typeface && p->code == code ? p : nullptr;
+}
+
+void apply_exact_advances(const atlas& a, int32_t typeface, resolved_face* f)
+{
+    if (a.advances.length == 0) return;
+    for (long i = 0; i < f->glyphs.length; i++) {
+        const exact_advance* x = exact_of(a, typeface, f->glyphs[i].code);
+        if (x != nullptr) f->glyphs[i].advance64 = x->advance64;
+    }
 }
 
 // Every record of the face's ranges, ascending code points, the first range's record kept
@@ -107,6 +127,7 @@ status collect_glyphs(const atlas& a, int32_t typeface, const qovarray<rect>& bo
     f->glyphs.length = std::unique(b, e, same) - b;
     for (long i = 0; i < f->glyphs.length && f->glyphs[i].code < 128; i++)
         f->ascii[f->glyphs[i].code] = (int32_t)i + 1;
+    apply_exact_advances(a, typeface, f);
     return status::ok;
 }
 
@@ -162,7 +183,8 @@ status resolve_face(const atlas& a, int32_t typeface, const qovarray<rect>& boxe
 
 bool same_lengths(const resolved& a, const resolved& b)
 {
-    if (a.slot_boxes.size() != b.slot_boxes.size()) return false;
+    if (a.slot_boxes.size() != b.slot_boxes.size() || a.pages.size() != b.pages.size())
+        return false;
     for (int t = 0; t < typeface_count; t++)
         if (a.faces[t].glyphs.size() != b.faces[t].glyphs.size() ||
             a.faces[t].kerning.size() != b.faces[t].kerning.size())
@@ -196,12 +218,21 @@ status resolve(const atlas& a, resolved* out)
     r.has_nochar = a.base.use_nochar != 0;
     if (r.has_nochar) r.nochar = glyph_of(a.base.nocharmetrics, 0, 0, r.slot_boxes);
     r.nochar.rendered = r.has_nochar;
+    if (r.has_nochar) {
+        const exact_advance* x = exact_of(a, regular_typeface, 0);
+        if (x != nullptr) r.nochar.advance64 = x->advance64;
+    }
     r.space_width = a.base.rendercontrol.spacewidth;
     r.em64 = a.em64;
-    r.charheight = a.base.charheight;
+    r.asked_size = a.base.charheight;
+    r.asked_unit = a.asked_unit;
+    r.mode = a.mode;
+    r.pack = a.pack;
+    r.spread = a.spread;
     r.padding = a.padding;
-    r.texture_width = a.base.texture.Nx;
-    r.texture_height = a.base.texture.Ny;
+    if (r.pages.resize(a.pages.size()) != qovarray_success) return status::no_memory;
+    for (long i = 0; i < a.pages.size(); i++)
+        r.pages[i] = page_size{a.pages[i].channels, a.pages[i].image.Nx, a.pages[i].image.Ny};
     *out = std::move(r);
     return status::ok;
 }
@@ -209,6 +240,7 @@ status resolve(const atlas& a, resolved* out)
 status refresh_facts(atlas* a)
 {
     if (a == nullptr) return status::bad_argument;
+    if (!has_records(*a)) return status::ok;  // read from a 4.3 file: the facts are all it has
     a->facts.set(nullptr);
     std::unique_ptr<resolved> r(new (std::nothrow) resolved);
     if (!r) return status::no_memory;

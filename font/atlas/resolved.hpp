@@ -2,10 +2,12 @@
 #define QOV_ATLAS_RESOLVED_HPP
 
 // The atlas's facts as its readers need them (layout, exports, info), worked out once from the
-// records of a 4.1 or 4.2 atlas: per face its names and line metrics, per glyph its texture
-// rectangle, ink box and advance, kerning, the em. Readers take these and never the records.
-// Units: face metrics and kerning in 26.6 pixels, glyph metrics in whole pixels, as the records
-// keep them. A resolved value owns copies of everything; it does not point into the atlas.
+// records of a 4.1 or 4.2 atlas, or read as they are from a 4.3 file: per face its names and
+// line metrics, per glyph its texture rectangle, ink box and advance, kerning, the em, the
+// pages. Readers take these and never the records.
+// Units: face metrics, advances and kerning in 26.6 pixels; the ink box in whole pixels, where
+// the glyph's bitmap lies. A resolved value owns copies of everything; it does not point into
+// the atlas.
 
 #include <cstdint>
 
@@ -24,18 +26,26 @@ const int32_t regular_typeface = font4::typefacetype_normal;  // what a missing 
 // Whole pixels of a 26.6 value, halves away from zero: the one rounding every reader applies.
 int64_t whole_pixels(int64_t v64);
 
-// One glyph record at the atlas's size, whole pixels.
+// One glyph record at the atlas's size.
 struct resolved_glyph
 {
     uint32_t code = 0;
     bool rendered = false;  // false: the face has no glyph for `code` (or it was never filled)
     int32_t slot = -1;      // texture slot as recorded; -1 for none
     rect box;               // the slot's rectangle, padding included; all 0 without a valid slot
-    int32_t xbearing = 0;   // pen to the ink's left edge
-    int32_t ybearing = 0;   // baseline up to the ink's top row
+    int32_t xbearing = 0;   // pen to the ink's left edge, whole pixels
+    int32_t ybearing = 0;   // baseline up to the ink's top row, whole pixels
     int32_t width = 0;      // ink columns; 0 for a glyph without ink
     int32_t height = 0;     // ink rows
-    int32_t advance = 0;
+    int64_t advance64 = 0;  // 26.6 pixels: exact where the atlas knows it, else whole pixels
+};
+
+// One texture page's size and channels (page.channels).
+struct page_size
+{
+    int32_t channels = 1;
+    int32_t width = 0;
+    int32_t height = 0;
 };
 
 // One face. Line metrics come from the face's record, else from the first of its ranges that
@@ -66,10 +76,13 @@ class resolved
     resolved_glyph nochar;    // that box (rendered, code 0); its advance may be 0 (4.1 grids)
     int32_t space_width = 0;  // the spacing controls' space advance, whole pixels
     int32_t em64 = 0;         // the em in 26.6 pixels; 0 for a 4.1 atlas without size
-    int32_t charheight = 0;   // the size the atlas was asked for, as recorded
+    int32_t asked_size = 0;   // the size the atlas was asked for, in asked_unit
+    size_unit asked_unit = size_unit::unknown;
+    glyph_mode mode = glyph_mode::mono;
+    pack_mode pack = pack_mode::grid;
+    int32_t spread = 0;       // distance fields: pixels that map to the full 0-255 swing
     int32_t padding = 0;      // transparent pixels around every glyph in its rectangle
-    int32_t texture_width = 0;
-    int32_t texture_height = 0;
+    qovarray<page_size> pages;  // one per texture page
     qovarray<rect> slot_boxes;  // the rectangle of every filled slot
 
     // The record of c in `typeface`, whatever it says of c; nullptr when no range covers c.

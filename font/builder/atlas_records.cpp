@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "font/atlas/resolved.hpp"
+
 namespace qov
 {
 namespace atlas
@@ -46,7 +48,8 @@ status fill_texture(const glyph_image* images, long n, const qovarray<rect>& rec
     return status::ok;
 }
 
-int32_t whole_pixels(FT_Pos v) { return (int32_t)(v / 64); }
+// Size metrics of scalable faces are whole pixels already; a bitmap strike's are cut toward zero.
+int32_t truncated_pixels(FT_Pos v) { return (int32_t)(v / 64); }
 
 void copy_name(const char* name, char* out, size_t size)
 {
@@ -74,10 +77,10 @@ facemetrics face_metrics_of(FT_Face f)
 {
     const FT_Size_Metrics& m = f->size->metrics;
     facemetrics fm;
-    fm.ascender = whole_pixels(m.ascender);
-    fm.descender = whole_pixels(m.descender);
-    fm.height = whole_pixels(m.height);
-    fm.max_advance = whole_pixels(m.max_advance);
+    fm.ascender = truncated_pixels(m.ascender);
+    fm.descender = truncated_pixels(m.descender);
+    fm.height = truncated_pixels(m.height);
+    fm.max_advance = truncated_pixels(m.max_advance);
     return fm;
 }
 
@@ -142,6 +145,23 @@ status fill_face_ranges(const build_options& o, int32_t t, const qovarray<uint32
 
 }  // namespace
 
+status fill_advances(const glyph_task* tasks, const glyph_image* images, long n, atlas* a)
+{
+    if (a->advances.resize(n) != qovarray_success) return status::no_memory;
+    long k = 0;
+    for (long s = 0; s < n; s++) {
+        // The notdef stands as code 0 of the regular face; a face's own U+0000 (a control code,
+        // never drawn) is left out so that no two entries share a key.
+        if (!tasks[s].notdef && tasks[s].codepoint == 0) continue;
+        exact_advance& e = a->advances[k++];
+        e.typeface = tasks[s].notdef ? regular_typeface : tasks[s].typeface;
+        e.code = tasks[s].notdef ? 0 : tasks[s].codepoint;
+        e.advance64 = images[s].advance64;
+    }
+    a->advances.length = k;
+    return status::ok;
+}
+
 int32_t em_of(const build_options& o)
 {
     return o.px > 0 ? o.px * 64 : (o.size_pt * 64 * 100 + 36) / 72;
@@ -156,6 +176,7 @@ status fill_records(const build_options& o, const ft_faces& faces, const glyph_m
     a->pack = o.pack;
     a->spread = o.mode == glyph_mode::sdf ? o.spread : 0;
     a->em64 = em_of(o);
+    a->asked_unit = o.px > 0 ? size_unit::pixels : size_unit::points;
     base.charheight = o.px > 0 ? o.px : o.size_pt;
     base.Nglyphs = base.Nfilled = (int32_t)n;
     base.Ncols = o.pack == pack_mode::grid ? layout.columns : 0;
@@ -163,7 +184,8 @@ status fill_records(const build_options& o, const ft_faces& faces, const glyph_m
         o.pack == pack_mode::grid ? (int32_t)((n + layout.columns - 1) / layout.columns) : 0;
     base.TNx = layout.cell_w;
     base.TNy = layout.cell_h;
-    status s = fill_texture(images, n, a->rects, a->padding, layout, &base.texture);
+    if (a->pages.resize(1) != qovarray_success) return status::no_memory;
+    status s = fill_texture(images, n, a->rects, a->padding, layout, &a->pages[0].image);
     if (s != status::ok) return s;
     base.use_nochar = 1;
     base.nocharmetrics = metrics_of(images[0], font4::glyph_missing);

@@ -4,6 +4,7 @@
 // Internal to the builder: turning rendered and packed glyphs into the atlas record.
 
 #include "font/builder/ft_faces.hpp"
+#include "font/builder/render_pool.hpp"
 #include "font/pack/packer.hpp"
 
 namespace qov
@@ -22,10 +23,14 @@ struct glyph_map
 int32_t em_of(const build_options& options);
 
 // Fills everything of *a but rects (already packed), padding (already set) and kerning:
-// header numbers, texture, slot 0's notdef, per-face runs with metrics, face facts, em, mode.
+// header numbers, the page, slot 0's notdef, per-face runs with metrics, face facts, em, mode.
 // images[s] is slot s's glyph, in the order the builder numbered the slots. no_memory.
 status fill_records(const build_options& options, const ft_faces& faces, const glyph_map& map,
                     const glyph_image* images, const packing& layout, atlas* a);
+
+// The exact advance of every slot's glyph (tasks[s] rendered into images[s]) into a->advances,
+// the notdef as code 0 of the regular face. no_memory.
+status fill_advances(const glyph_task* tasks, const glyph_image* images, long n, atlas* a);
 
 }  // namespace atlas
 }  // namespace qov

@@ -279,6 +279,7 @@ status build(const build_options& options, atlas* out, build_report* report)
     s = pack(options, result.padding, images.get(), tasks, &result.rects, &layout, report);
     if (s != status::ok) return s;
     s = fill_records(options, faces, map, images.get(), layout, &result);
+    if (s == status::ok) s = fill_advances(tasks.data, images.get(), n, &result);
     if (s != status::ok) return s;
 
     report->glyphs = n;

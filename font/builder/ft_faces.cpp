@@ -8,6 +8,8 @@
 
 #include FT_MODULE_H
 
+#include "font/atlas/resolved.hpp"
+
 namespace qov
 {
 namespace atlas
@@ -52,7 +54,10 @@ FT_Int32 load_flags(glyph_mode mode)
     switch (mode) {
         case glyph_mode::mono: return FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
         case glyph_mode::aa: return FT_LOAD_RENDER;
-        case glyph_mode::sdf: return FT_LOAD_DEFAULT;
+        // Distance fields are made to be scaled: the outline and its advance as designed, not
+        // as hinting fits them to this one size's pixels.
+        case glyph_mode::sdf: return FT_LOAD_NO_HINTING;
+        default: break;
     }
     return FT_LOAD_DEFAULT;
 }
@@ -136,7 +141,8 @@ status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, glyp
     if ((notdef ? FT_Load_Glyph(face, 0, flags) : FT_Load_Char(face, c, flags)) != 0)
         return status::ok;
     const FT_GlyphSlot slot = face->glyph;
-    out->advance = (int32_t)((slot->advance.x + 32) >> 6);
+    out->advance64 = (int32_t)slot->advance.x;  // the builder's sizes keep it far inside int32
+    out->advance = (int32_t)whole_pixels(slot->advance.x);
     // A glyph without contours (a space) has no distance field to render: it stays empty.
     if (mode == glyph_mode::sdf && FT_Render_Glyph(slot, FT_RENDER_MODE_SDF) != 0)
         return status::ok;

@@ -47,6 +47,7 @@ struct glyph_image
     int32_t left = 0;     // bitmap_left
     int32_t top = 0;      // bitmap_top
     int32_t advance = 0;  // whole pixels, rounded
+    int32_t advance64 = 0;  // 26.6 pixels as FreeType gives it
     std::unique_ptr<unsigned char[]> pixels;
 };
 

@@ -18,7 +18,8 @@ namespace atlas
 status page_png(const atlas& a, std::string* out)
 {
     if (out == nullptr) return status::bad_argument;
-    const qovimage& tex = a.base.texture;
+    if (a.pages.size() == 0) return status::bad_argument;
+    const qovimage& tex = a.pages[0].image;
     if (tex.Nx <= 0 || tex.Ny <= 0) return status::bad_argument;
     qovimage page;
     if (page.resize(tex.Nx, tex.Ny) != qovimage_success) return status::no_memory;

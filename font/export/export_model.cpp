@@ -62,7 +62,8 @@ bool collect_glyphs(const resolved& facts, const resolved_face& face, export_fac
         if (!narrow((int64_t)r.xbearing - facts.padding, &g.xoffset) ||
             !narrow((int64_t)f->base - r.ybearing - facts.padding, &g.yoffset))
             return false;
-        g.xadvance = r.advance;
+        g.xadvance = (int32_t)whole_pixels(r.advance64);
+        if (!narrow(r.advance64, &g.advance64)) return false;
         f->glyphs.push_back(g);
     }
     return true;
@@ -89,7 +90,7 @@ void collect_kerning(const resolved_face& face, export_face* f)
 double em_pixels(const resolved& facts)
 {
     if (facts.em64 > 0) return facts.em64 / 64.0;
-    if (facts.charheight > 0) return facts.charheight;
+    if (facts.asked_size > 0) return facts.asked_size;
     return 1.0;
 }
 
@@ -112,12 +113,14 @@ status make_export_model(const atlas& a, const std::string& stem, export_model* 
     if (s != status::ok) return s;
     const resolved& facts = *carried;
     export_model m;
-    m.mode = a.mode;
+    m.mode = facts.mode;
     m.padding = facts.padding;
-    m.spread = a.spread;
+    m.spread = facts.spread;
     m.em = em_pixels(facts);
-    m.width = facts.texture_width;
-    m.height = facts.texture_height;
+    if (facts.pages.size() > 0) {
+        m.width = facts.pages[0].width;
+        m.height = facts.pages[0].height;
+    }
     for (int32_t t = 0; t < typeface_count; t++) {
         const resolved_face& face = facts.faces[t];
         if (!has_glyphs(face)) continue;

@@ -26,7 +26,8 @@ struct export_glyph
     rect box;              // its rectangle (padding included); w = h = 0 for a glyph without ink
     int32_t xoffset = 0;   // pen to the box's left edge
     int32_t yoffset = 0;   // top of the line to the box's top edge
-    int32_t xadvance = 0;
+    int32_t xadvance = 0;  // whole pixels, rounded
+    int32_t advance64 = 0;  // 26.6 pixels, exact where the atlas knows it
 };
 
 struct export_kern

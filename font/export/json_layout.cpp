@@ -20,6 +20,9 @@ const char* type_name(glyph_mode mode)
         case glyph_mode::mono: return "hardmask";
         case glyph_mode::aa: return "softmask";
         case glyph_mode::sdf: return "sdf";
+        case glyph_mode::msdf: return "msdf";
+        case glyph_mode::mtsdf: return "mtsdf";
+        case glyph_mode::color: return "color";
     }
     return "softmask";
 }
@@ -67,7 +70,7 @@ json glyph_object(const export_model& m, const export_face& f, const export_glyp
 {
     json o;
     o["unicode"] = g.code;
-    o["advance"] = g.xadvance / m.em;
+    o["advance"] = g.advance64 / (m.em * 64.0);
     if (g.box.w <= 0 || g.box.h <= 0) return o;
     const double top = (g.yoffset - f.base) / m.em;
     const double left = g.xoffset / m.em;

@@ -13,12 +13,15 @@ namespace text
 namespace
 {
 
-// Whole-pixel facts of one face, atlas pixels.
+// Whole-pixel facts of one face, atlas pixels: lines stand on whole pixels in every rule.
 struct face_facts
 {
     int64_t base = 0;
     int64_t line_height = 0;
 };
+
+// Distances below are in pen units, 1/64 of an atlas pixel, so both rules share one pen.
+const int64_t unit = 64;
 
 // Everything one layout call looks up once.
 struct context
@@ -26,12 +29,20 @@ struct context
     const atlas::resolved* facts = nullptr;
     face_facts faces[atlas::typeface_count];
     int32_t face = 0;  // the face asked for, or regular when the atlas lacks it
-    int64_t space_advance = 0;
+    int64_t space_advance = 0;  // pen units
     bool kerning = true;
+    bool whole = true;  // the pen moves by whole atlas pixels (see layout.hpp)
     line_rules rules;
 };
 
 const int32_t regular = atlas::regular_typeface;
+
+// A 26.6 advance or kerning as the pen takes it: rounded to whole pixels under the whole-pixel
+// rule, exact otherwise.
+int64_t pen_units(const context& cx, int64_t v64)
+{
+    return cx.whole ? atlas::whole_pixels(v64) * unit : v64;
+}
 
 // The glyph that draws c: the chosen face's if it has c, else regular's; nullptr if neither.
 const atlas::resolved_glyph* resolve(const context& cx, uint32_t c, int32_t* face)
@@ -57,7 +68,7 @@ void fill_glyph(const context& cx, uint32_t c, item* it)
     if (g != nullptr) {
         it->face = face;
         it->slot = g->slot;
-        it->advance = g->advance;
+        it->advance = pen_units(cx, g->advance64);
     } else {
         it->advance = cx.space_advance;
         if (c != ' ' && f.has_nochar) {
@@ -66,13 +77,13 @@ void fill_glyph(const context& cx, uint32_t c, item* it)
             face = cx.face;
             // The box's own advance, so that boxes do not overprint; the grid atlas's box
             // records none (it is a space wide) and keeps the space's.
-            if (g->advance > 0) it->advance = g->advance;
+            if (g->advance64 > 0) it->advance = pen_units(cx, g->advance64);
         }
     }
     if (g == nullptr || g->width <= 0 || g->height <= 0) it->slot = -1;  // nothing to draw
     if (it->slot >= 0) {
-        it->xoffset = (int64_t)g->xbearing - f.padding;
-        it->yoffset = cx.faces[face].base - g->ybearing - f.padding;
+        it->xoffset = ((int64_t)g->xbearing - f.padding) * unit;
+        it->yoffset = (cx.faces[face].base - g->ybearing - f.padding) * unit;
     }
 }
 
@@ -107,7 +118,7 @@ atlas::status collect(const context& cx, const unsigned char* text, size_t lengt
             fill_glyph(cx, c, &it);
             const item* prev = n > 0 ? &(*items)[n - 1] : nullptr;
             if (cx.kerning && prev != nullptr && prev->face >= 0 && prev->face == it.face)
-                it.kern = atlas::whole_pixels(cx.facts->kerning64(it.face, prev->code, c));
+                it.kern = pen_units(cx, cx.facts->kerning64(it.face, prev->code, c));
         }
         (*items)[n++] = it;
     }
@@ -115,9 +126,15 @@ atlas::status collect(const context& cx, const unsigned char* text, size_t lengt
     return atlas::status::ok;
 }
 
+// Output pixels of a distance in pen units.
+double output_pixels(const context& cx, int64_t units)
+{
+    return (double)units / (double)unit * cx.rules.scale;
+}
+
 double align_offset(const context& cx, align alignment, double box, int64_t advance)
 {
-    const double room = box - (double)advance * cx.rules.scale;
+    const double room = box - output_pixels(cx, advance);
     double off = 0.0;
     if (alignment == align::center) off = std::floor(room / 2.0);
     if (alignment == align::right) off = std::floor(room);
@@ -146,8 +163,8 @@ atlas::status place(const context& cx, const qovarray<item>& items, const qovarr
                 placed_glyph& g = out->glyphs[q++];
                 g.source = boxes[it.slot];
                 const int64_t x = pen + (first ? 0 : it.kern) + it.xoffset;
-                g.x = (float)(off + (double)x * cx.rules.scale);
-                g.y = (float)(((double)k * lh + (double)it.yoffset) * cx.rules.scale);
+                g.x = (float)(off + output_pixels(cx, x));
+                g.y = (float)(((double)k * lh + (double)it.yoffset / unit) * cx.rules.scale);
                 g.w = (float)((double)g.source.w * cx.rules.scale);
                 g.h = (float)((double)g.source.h * cx.rules.scale);
             }
@@ -191,13 +208,22 @@ atlas::status layout(const char* text, size_t length, const atlas::resolved& fac
         if (facts.em64 <= 0) return atlas::status::bad_argument;
         cx.rules.scale = (double)options.size_px * 64.0 / (double)facts.em64;
     }
+    const bool bitmap = facts.mode == atlas::glyph_mode::mono ||
+                        facts.mode == atlas::glyph_mode::aa ||
+                        facts.mode == atlas::glyph_mode::color;
+    cx.whole = bitmap && cx.rules.scale == 1.0;
     cx.rules.width = options.width;
     cx.kerning = options.kerning;
     int32_t face = 0;
     const atlas::resolved_glyph* space = resolve(cx, ' ', &face);
-    cx.space_advance = space != nullptr ? space->advance : facts.space_width;
-    const int64_t stop = cx.space_advance * options.tab_spaces;
-    cx.rules.tab_stop = stop < pen_limit ? stop : pen_limit;
+    cx.space_advance = space != nullptr ? pen_units(cx, space->advance64)
+                                        : (int64_t)facts.space_width * unit;
+    // No stops without a space advance; saturated at the pen's limit, since a space of 2^31
+    // pixels and 2^31 tab spaces pass int64 in pen units.
+    if (cx.space_advance > 0)
+        cx.rules.tab_stop = options.tab_spaces > pen_limit / cx.space_advance
+                                ? pen_limit
+                                : cx.space_advance * options.tab_spaces;
 
     qovarray<item> items;
     qovarray<line> lines;
@@ -212,7 +238,7 @@ atlas::status layout(const char* text, size_t length, const atlas::resolved& fac
     int64_t widest = 0;
     for (long k = 0; k < lines.length; k++)
         if (lines[k].advance > widest) widest = lines[k].advance;
-    r.width = options.width > 0.0f ? options.width : (float)((double)widest * cx.rules.scale);
+    r.width = options.width > 0.0f ? options.width : (float)output_pixels(cx, widest);
     s = place(cx, items, lines, options.alignment, &r);
     if (s != atlas::status::ok) return s;
     *out = std::move(r);

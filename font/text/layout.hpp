@@ -8,15 +8,22 @@
 // line. A glyph's rectangle (padding included) goes at (pen x + xoffset, line top + yoffset) with
 // xoffset = xbearing - padding and yoffset = base - ybearing - padding, base = the face's
 // ascender; the pen first moves by the kerning of (previous character, this one) and after the
-// glyph by its advance, both in whole pixels. A character the atlas lacks draws the no-char box
-// and advances by the box's own advance (a space's when the atlas has no box, or a box of
-// advance 0 as 4.1 grid atlases store it). Lines are the face's line height apart; LF, CR LF
-// and a lone CR end a line, and a final line end adds no empty line. A tab moves the pen to the
-// next multiple of tab_spaces space advances. Wrapping breaks after the last space before the
-// word that passes the width; a word wider than the line breaks between characters; the spaces
-// at a break belong to neither line. Every distance is then multiplied by size / atlas size,
-// without rounding; alignment offsets are whole output pixels (centre: half the room left
-// over, rounded down). The pen is 64-bit and stops at 2^60 atlas pixels either way, far past
+// glyph by its advance. How far it moves:
+//  - at the atlas's own size (size_px 0 or its em) in mono, aa and color atlases, by whole
+//    pixels: the advance and kerning rounded, halves away from zero, as bitmap-font engines
+//    draw them, so the glyphs stand on the texture's pixel grid;
+//  - at any other size, and in every distance-field mode at any size, by the exact 26.6
+//    advance and kerning the atlas keeps, so scaled text keeps the font's own widths; glyphs
+//    may then land between output pixels (the rasterizer samples them).
+// A character the atlas lacks draws the no-char box and advances by the box's own advance (a
+// space's when the atlas has no box, or a box of advance 0 as 4.1 grid atlases store it).
+// Lines are the face's line height (whole pixels) apart; LF, CR LF and a lone CR end a line,
+// and a final line end adds no empty line. A tab moves the pen to the next multiple of
+// tab_spaces space advances. Wrapping breaks after the last space before the word that passes
+// the width; a word wider than the line breaks between characters; the spaces at a break
+// belong to neither line. Every distance is then multiplied by size / atlas size, without
+// rounding; alignment offsets are whole output pixels (centre: half the room left over,
+// rounded down). The pen is 64-bit and stops at 2^54 atlas pixels either way, far past
 // anything an image can hold.
 
 #include <cstddef>

@@ -32,7 +32,7 @@ namespace
 
 bool passes(const line_rules& rules, int64_t pen)
 {
-    return rules.width > 0.0 && (double)pen * rules.scale > rules.width;
+    return rules.width > 0.0 && (double)pen / 64.0 * rules.scale > rules.width;
 }
 
 // The first line of items [s, b): where it ends, its advance, and where the next one starts.

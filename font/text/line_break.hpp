@@ -2,7 +2,8 @@
 #define QOV_TEXT_LINE_BREAK_HPP
 
 // Internal to the layout: characters after lookup, and how they fall into lines (line ends,
-// tabs, word wrap). Distances in whole atlas pixels, 64-bit: a line sums any number of advances.
+// tabs, word wrap). Distances in pen units, 1/64 of an atlas pixel, 64-bit: a line sums any
+// number of advances.
 
 #include <cstdint>
 
@@ -16,7 +17,7 @@ namespace text
 
 enum class item_kind : uint8_t { glyph, space, tab, line_end };
 
-// One character after lookup, atlas pixels. kern is the pair (previous character, this one);
+// One character after lookup, pen units. kern is the pair (previous character, this one);
 // it is not applied when the item starts a line.
 struct item
 {
@@ -41,12 +42,12 @@ struct line
 // What the pen and the wrap need to know of one layout call.
 struct line_rules
 {
-    int64_t tab_stop = 0;  // atlas pixels between tab stops (at most pen_limit), 0: none
+    int64_t tab_stop = 0;  // pen units between tab stops (at most pen_limit), 0: none
     double scale = 1.0;    // output pixels per atlas pixel
     double width = 0.0;    // wrap width in output pixels, 0: no wrapping
 };
 
-// Farthest the pen goes either way, atlas pixels: far past anything drawable, and far enough
+// Farthest the pen goes either way, pen units: far past anything drawable, and far enough
 // from the int64 limits that a step from it cannot overflow.
 const int64_t pen_limit = (int64_t)1 << 60;
 

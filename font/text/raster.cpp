@@ -162,11 +162,13 @@ atlas::status render(const layout_result& laid, const atlas::atlas& a,
     make_shading(a, options, laid.scale, &s);
     for (long k = 0; k < laid.glyphs.length; k++) {
         const placed_glyph& g = laid.glyphs[k];
+        if (g.source.page < 0 || g.source.page >= a.pages.size()) continue;
+        const qovimage& page = a.pages[g.source.page].image;
         if (lands_on_pixels(g))
-            stamp_direct(&img, a.base.texture, g.source, (long)g.x + options.margin,
+            stamp_direct(&img, page, g.source, (long)g.x + options.margin,
                          (long)g.y + options.margin, s);
         else
-            stamp_sampled(&img, a.base.texture, g, options.margin, s);
+            stamp_sampled(&img, page, g, options.margin, s);
     }
     *out = std::move(img);
     return atlas::status::ok;

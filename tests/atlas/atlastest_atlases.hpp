@@ -52,6 +52,7 @@ template <typename T> qovarray<T> array(std::initializer_list<T> items)
 inline atlas::atlas small42()
 {
     atlas::atlas a;
+    a.version = 42;
     font4::qovfontatlas& b = a.base;
     b.charheight = 6;
     b.Nrows = 2;
@@ -86,6 +87,8 @@ inline atlas::atlas small42()
     for (int y = 0; y < 9; y++)
         for (int x = 0; x < 12; x++)
             b.texture.set_pixel(x, y, 255, 255, 255, (x * 37 + y * 11) % 256);
+    a.pages.resize(1);
+    a.pages[0].image = std::move(b.texture);
     a.mode = atlas::glyph_mode::sdf;
     a.pack = atlas::pack_mode::tight;
     a.spread = 4;
@@ -117,7 +120,7 @@ inline std::string maker41(const fonttest::scratchdir& dir)
 // kerning, anti-aliased mode.
 inline void extend_to_42(atlas::atlas* a)
 {
-    qovimage& t = a->base.texture;
+    qovimage& t = a->pages[0].image;
     for (long i = 0; i < 4L * t.Nx * t.Ny; i += 4) t.data[i] = t.data[i + 1] = t.data[i + 2] = 255;
     a->version = 42;
     a->mode = atlas::glyph_mode::aa;
@@ -126,10 +129,18 @@ inline void extend_to_42(atlas::atlas* a)
     a->kerning = array<atlas::kern_pair>({{0, 'T', 'o', -90}, {2, 'A', 'V', -40}});
 }
 
+// The atlas's records as the 4.1 saver takes them: its one page as their texture.
+inline font4::qovfontatlas records_41(const atlas::atlas& a)
+{
+    font4::qovfontatlas b = a.base;
+    if (a.pages.size() > 0) b.texture = a.pages[0].image;
+    return b;
+}
+
 // Every field, range, slot, metric and pixel.
 inline void expect_same(const atlas::atlas& a, const atlas::atlas& b)
 {
-    EXPECT_EQ(font4::fonttests1_atlases_equal(a.base, b.base), 1);
+    EXPECT_EQ(font4::fonttests1_atlases_equal(records_41(a), records_41(b)), 1);
     EXPECT_EQ(a.version, b.version);
     EXPECT_EQ(a.mode, b.mode);
     EXPECT_EQ(a.pack, b.pack);

@@ -19,16 +19,16 @@ namespace
 std::vector<unsigned char> bytes_of(const atlas::atlas& a, const fonttest::scratchdir& dir)
 {
     const std::string path = dir.file("good.atlas");
-    return atlas::save(path.c_str(), a) == status::ok ? fonttest::readfile(path)
-                                                       : std::vector<unsigned char>();
+    return atlas::save_42(path.c_str(), a) == status::ok ? fonttest::readfile(path)
+                                                          : std::vector<unsigned char>();
 }
 
 // The same atlas written by the 4.1 saver.
 std::vector<unsigned char> bytes_of_41(const atlas::atlas& a, const fonttest::scratchdir& dir)
 {
     const std::string path = dir.file("good41.atlas");
-    return a.base.save(path.c_str()) == 1 ? fonttest::readfile(path)
-                                          : std::vector<unsigned char>();
+    return atlastest::records_41(a).save(path.c_str()) == 1 ? fonttest::readfile(path)
+                                                            : std::vector<unsigned char>();
 }
 
 // Loads bytes from a file into an atlas that already holds small42(); the atlas must be left
@@ -73,7 +73,7 @@ TEST(atlas_damaged, OtherMagicIsWrongFormat)
     fonttest::scratchdir dir;
     const std::string magic42("qovfontatlas4.2", 16);
     const std::vector<std::string> heads = {
-        "qovfontatlas4.3" + std::string(1, '\0'),
+        "qovfontatlas4.4" + std::string(1, '\0'),
         "qovfontatlas4.2x",                        // no NUL
         "Qovfontatlas4.2" + std::string(1, '\0'),
         "\x89PNG\r\n\x1a\n" + std::string(8, '\0'),

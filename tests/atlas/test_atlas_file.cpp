@@ -16,7 +16,7 @@ using qov::atlas::status;
 namespace
 {
 
-TEST(atlas_file, RoundTripKeepsEveryFieldAndPixel)
+TEST(atlas_file, RoundTrip42KeepsEveryFieldAndPixel)
 {
     fonttest::scratchdir dir;
     const std::string made = atlastest::maker41(dir);
@@ -27,7 +27,7 @@ TEST(atlas_file, RoundTripKeepsEveryFieldAndPixel)
     const atlas::atlas cases[] = {small42(), real};
     for (const atlas::atlas& a : cases) {
         const std::string path = dir.file("round.atlas");
-        ASSERT_EQ(atlas::save(path.c_str(), a), status::ok);
+        ASSERT_EQ(atlas::save_42(path.c_str(), a), status::ok);
         atlas::atlas back;
         ASSERT_EQ(atlas::load(path.c_str(), &back), status::ok);
         EXPECT_EQ(back.version, 42);
@@ -36,7 +36,7 @@ TEST(atlas_file, RoundTripKeepsEveryFieldAndPixel)
         const std::vector<unsigned char> bytes = fonttest::readfile(path);
         FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(atlas::save(f, a), status::ok);
+        EXPECT_EQ(atlas::save_42(f, a), status::ok);
         std::rewind(f);
         std::vector<unsigned char> streamed(bytes.size() + 1);
         streamed.resize(std::fread(streamed.data(), 1, streamed.size(), f));
@@ -52,7 +52,7 @@ TEST(atlas_file, TextureIsStoredAsAlphaOnlyGreyPng)
 {
     fonttest::scratchdir dir;
     const atlas::atlas a = small42();
-    ASSERT_EQ(atlas::save(dir.file("a").c_str(), a), status::ok);
+    ASSERT_EQ(atlas::save_42(dir.file("a").c_str(), a), status::ok);
     const std::vector<unsigned char> f = fonttest::readfile(dir.file("a"));
     const atlaslayout::places at = atlaslayout::locate(f, 42);
     ASSERT_EQ((size_t)fonttest::le64(f, at.texture_length), f.size() - at.png);
@@ -65,10 +65,10 @@ TEST(atlas_file, TextureIsStoredAsAlphaOnlyGreyPng)
     EXPECT_EQ(f[at.png + 25], 0);  // IHDR colour type: greyscale
     std::vector<unsigned char> grey(PNG_IMAGE_SIZE(img));
     ASSERT_TRUE(png_image_finish_read(&img, nullptr, grey.data(), 0, nullptr));
-    ASSERT_EQ((int)img.width, a.base.texture.Nx);
-    ASSERT_EQ((int)img.height, a.base.texture.Ny);
+    ASSERT_EQ((int)img.width, a.pages[0].image.Nx);
+    ASSERT_EQ((int)img.height, a.pages[0].image.Ny);
     for (size_t i = 0; i < grey.size(); i++)
-        EXPECT_EQ(grey[i], a.base.texture.data[4 * i + 3]) << i;
+        EXPECT_EQ(grey[i], a.pages[0].image.data[4 * i + 3]) << i;
 }
 
 TEST(atlas_file, MakerFileLoadsWithItsCellsAsRectangles)
@@ -80,7 +80,7 @@ TEST(atlas_file, MakerFileLoadsWithItsCellsAsRectangles)
     ASSERT_EQ(frozen.load(made.c_str()), 1);
     atlas::atlas a;
     ASSERT_EQ(atlas::load(made.c_str(), &a), status::ok);
-    EXPECT_EQ(font4::fonttests1_atlases_equal(a.base, frozen), 1);
+    EXPECT_EQ(font4::fonttests1_atlases_equal(atlastest::records_41(a), frozen), 1);
     EXPECT_EQ(a.version, 41);
     EXPECT_EQ(a.mode, atlas::glyph_mode::mono);
     EXPECT_EQ(a.pack, atlas::pack_mode::grid);
@@ -150,7 +150,7 @@ TEST(atlas_file, MakerFileLoadsWithItsCellsAsRectangles)
     // Saved as 4.2 it reads back the same, its transparent black background now transparent
     // white (only alpha is stored).
     const std::string converted = dir.file("converted.atlas");
-    ASSERT_EQ(atlas::save(converted.c_str(), a), status::ok);
+    ASSERT_EQ(atlas::save_42(converted.c_str(), a), status::ok);
     atlas::atlas b;
     ASSERT_EQ(atlas::load(converted.c_str(), &b), status::ok);
     EXPECT_EQ(b.version, 42);
@@ -158,7 +158,7 @@ TEST(atlas_file, MakerFileLoadsWithItsCellsAsRectangles)
     for (int y = 0; y < whitened.texture.Ny; y++)
         for (int x = 0; x < whitened.texture.Nx; x++)
             for (int c = 0; c < 3; c++) whitened.texture(c, x, y) = 255;
-    EXPECT_EQ(font4::fonttests1_atlases_equal(b.base, whitened), 1);
+    EXPECT_EQ(font4::fonttests1_atlases_equal(atlastest::records_41(b), whitened), 1);
     ASSERT_EQ(b.rects.size(), a.rects.size());
     for (long s = 0; s < a.rects.size(); s++) EXPECT_EQ(b.rects[s], a.rects[s]) << s;
 }
@@ -174,7 +174,7 @@ TEST(atlas_file, SaveRefusesWhatLoadWouldReject)
     };
     const refusal cases[] = {
         {"coloured visible pixel",
-         [](atlas::atlas* a) { a->base.texture.set_pixel(3, 2, 254, 255, 255, 9); },
+         [](atlas::atlas* a) { a->pages[0].image.set_pixel(3, 2, 254, 255, 255, 9); },
          status::bad_argument},
         {"em64 0", [](atlas::atlas* a) { a->em64 = 0; }, status::bad_argument},
         {"em64 0 in a 4.1 atlas",
@@ -218,7 +218,7 @@ TEST(atlas_file, EmptyAtlasRoundTrips)
     atlas::atlas back = small42();
     ASSERT_EQ(atlas::load(dir.file("e").c_str(), &back), status::ok);
     atlastest::expect_same(a, back);
-    EXPECT_EQ(back.base.texture.data, nullptr);
+    EXPECT_EQ(back.pages.size(), 0);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ std::string format(const char* f, double v)
 // The texture pixels some rectangle covers, in percent, counted pixel by pixel here.
 double covered_percent(const atlas::atlas& a)
 {
-    const int w = a.base.texture.Nx, h = a.base.texture.Ny;
+    const int w = a.pages[0].image.Nx, h = a.pages[0].image.Ny;
     std::vector<bool> covered((size_t)w * h, false);
     for (long i = 0; i < a.rects.size(); i++)
         for (int y = a.rects[i].y; y < a.rects[i].y + a.rects[i].h; y++)
@@ -70,9 +70,9 @@ double covered_percent(const atlas::atlas& a)
 }
 
 void expect_report(const report& r, const atlas::atlas& a, const std::vector<std::string>& faces,
-                   const std::string& mode)
+                   const std::string& mode, const std::string& version)
 {
-    EXPECT_EQ(r.field.at("version"), a.version == 41 ? "4.1" : "4.2");
+    EXPECT_EQ(r.field.at("version"), version);
     EXPECT_EQ(r.field.at("faces"), std::to_string(faces.size()));
     EXPECT_EQ(r.faces, faces);
     EXPECT_EQ(r.field.at("em size"), format("%.2f px", a.em64 / 64.0));
@@ -80,27 +80,35 @@ void expect_report(const report& r, const atlas::atlas& a, const std::vector<std
     EXPECT_EQ(r.field.at("padding"), std::to_string(a.padding));
     EXPECT_EQ(r.field.at("packing"), a.pack == atlas::pack_mode::grid ? "grid" : "tight");
     EXPECT_EQ(r.field.at("glyphs"), std::to_string(a.base.Nfilled));
-    EXPECT_EQ(r.field.at("texture"), std::to_string(a.base.texture.Nx) + " x " +
-                                         std::to_string(a.base.texture.Ny));
+    EXPECT_EQ(r.field.at("texture"), std::to_string(a.pages[0].image.Nx) + " x " +
+                                         std::to_string(a.pages[0].image.Ny));
+    EXPECT_EQ(r.field.at("pages"), "1");
     EXPECT_EQ(r.field.at("occupancy"), format("%.1f%%", covered_percent(a)));
     EXPECT_EQ(r.field.at("kerning pairs"), std::to_string(a.kerning.size()));
 }
 
-TEST(atlas_info, DescribesA42Atlas)
+TEST(atlas_info, DescribesA42AndA43Atlas)
 {
     fonttest::scratchdir dir;
     atlas::atlas a = small42();
     a.rects[1].x = 3;  // shares a padding column with rectangle 0: counted once
     ASSERT_NE(covered_percent(a), covered_percent(small42()));
-    ASSERT_EQ(atlas::save(dir.file("small.atlas").c_str(), a), status::ok);
-    const toolstest::runresult r = info({dir.file("small.atlas")}, dir);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(toolstest::lines(r.out), 12);  // ten facts and two faces
-    expect_report(parse(r.out), a,
-                  {"bold: DejaVu Sans, Bold", "bold-italic: D\xC3\xA9j\xC3\xA0Vu, Bold Oblique"},
-                  "sdf, spread 4");
-    EXPECT_EQ(parse(r.out).field.at("em size"), "8.33 px");  // 533 / 64
+    ASSERT_EQ(atlas::save(dir.file("small43.atlas").c_str(), a), status::ok);
+    ASSERT_EQ(atlas::save_42(dir.file("small42.atlas").c_str(), a), status::ok);
+    for (const char* version : {"4.2", "4.3"}) {
+        SCOPED_TRACE(version);
+        const std::string file = dir.file(std::string("small") + (version[2] == '2' ? "42" : "43") +
+                                          ".atlas");
+        const toolstest::runresult r = info({file}, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(toolstest::lines(r.out), 13);  // eleven facts and two faces
+        expect_report(parse(r.out), a,
+                      {"bold: DejaVu Sans, Bold",
+                       "bold-italic: D\xC3\xA9j\xC3\xA0Vu, Bold Oblique"},
+                      "sdf, spread 4", version);
+        EXPECT_EQ(parse(r.out).field.at("em size"), "8.33 px");  // 533 / 64
+    }
 }
 
 TEST(atlas_info, DescribesTheMakers41Atlas)
@@ -118,7 +126,7 @@ TEST(atlas_info, DescribesTheMakers41Atlas)
     const char* const names[4] = {"regular", "bold", "italic", "bold-italic"};
     std::vector<std::string> faces;
     for (const char* n : names) faces.push_back(std::string(n) + ": (no name)");
-    expect_report(rep, a, faces, "mono");
+    expect_report(rep, a, faces, "mono", "4.1");
     EXPECT_EQ(rep.field.at("glyphs"), std::to_string(frozen.Nfilled));
     EXPECT_EQ(rep.field.at("texture"),
               std::to_string(frozen.texture.Nx) + " x " + std::to_string(frozen.texture.Ny));
@@ -141,7 +149,7 @@ TEST(atlas_info, JsonAgreesWithTheRecordAndTheText)
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_TRUE(j.is_object()) << r.out;
-    EXPECT_EQ(j.at("version"), "4.2");
+    EXPECT_EQ(j.at("version"), "4.3");
     ASSERT_EQ(j.at("faces").size(), 2u);
     EXPECT_EQ(j.at("faces")[1].at("typeface"), "bold-italic");
     EXPECT_EQ(j.at("faces")[1].at("family"), a.faces[1].family);
@@ -152,8 +160,12 @@ TEST(atlas_info, JsonAgreesWithTheRecordAndTheText)
     EXPECT_EQ(j.at("padding"), a.padding);
     EXPECT_EQ(j.at("packing"), "tight");
     EXPECT_EQ(j.at("glyphs"), a.base.Nfilled);
-    EXPECT_EQ(j.at("texture").at("width"), a.base.texture.Nx);
-    EXPECT_EQ(j.at("texture").at("height"), a.base.texture.Ny);
+    EXPECT_EQ(j.at("texture").at("width"), a.pages[0].image.Nx);
+    EXPECT_EQ(j.at("texture").at("height"), a.pages[0].image.Ny);
+    ASSERT_EQ(j.at("pages").size(), 1u);
+    EXPECT_EQ(j.at("pages")[0].at("width"), a.pages[0].image.Nx);
+    EXPECT_EQ(j.at("pages")[0].at("height"), a.pages[0].image.Ny);
+    EXPECT_EQ(j.at("pages")[0].at("channels"), 1);
     EXPECT_NEAR(j.at("occupancy_percent").get<double>(), covered_percent(a), 1e-9);
     EXPECT_EQ(j.at("kerning_pairs"), a.kerning.size());
     const report text = parse(info({dir.file("small.atlas")}, dir).out);

@@ -30,7 +30,7 @@ using bytes = std::vector<unsigned char>;
 bytes small41(const fonttest::scratchdir& dir)
 {
     const std::string path = dir.file("small41.atlas");
-    return small42().base.save(path.c_str()) == 1 ? fonttest::readfile(path) : bytes();
+    return atlastest::records_41(small42()).save(path.c_str()) == 1 ? fonttest::readfile(path) : bytes();
 }
 
 bytes png_of(const bytes& file41)
@@ -89,7 +89,8 @@ void set_size(bytes& png, uint32_t w, uint32_t h)
 // small42's texture written by libpng in another PNG format (8- or 16-bit channels).
 bytes reencoded(png_uint_32 format)
 {
-    const qovimage& t = small42().base.texture;
+    const atlas::atlas small = small42();
+    const qovimage& t = small.pages[0].image;
     png_image img = {};
     img.version = PNG_IMAGE_VERSION;
     img.width = (png_uint_32)t.Nx;
@@ -166,7 +167,7 @@ TEST(atlas_texture41, LoadsThePixelsTheCodecDecodes)
         ASSERT_TRUE(fonttest::writefile(dir.file("file.atlas"), file));
         atlas::atlas a;
         ASSERT_EQ(atlas::load(dir.file("file.atlas").c_str(), &a), status::ok);
-        const qovimage& t = a.base.texture;
+        const qovimage& t = a.pages[0].image;
         ASSERT_EQ(t.Nx, codec.Nx);
         ASSERT_EQ(t.Ny, codec.Ny);
         EXPECT_EQ(std::memcmp(t.data, codec.data, 4 * (size_t)t.Nx * t.Ny), 0);

@@ -13,6 +13,7 @@
 #include "font/builder/builder.hpp"
 #include "font/text/layout.hpp"
 #include "tests/atlas/atlastest_atlases.hpp"
+#include "tests/atlas/atlastest_facts.hpp"
 
 namespace
 {
@@ -126,7 +127,7 @@ void expect_glyphs_match_records(const atlas::atlas& a, const atlas::resolved& r
             EXPECT_EQ(p->ybearing, m.ybearing) << c;
             EXPECT_EQ(p->width, m.width) << c;
             EXPECT_EQ(p->height, m.height) << c;
-            EXPECT_EQ(p->advance, m.hadvance) << c;
+            EXPECT_EQ(p->advance64, m.hadvance * 64) << c;
             checked++;
         }
     }
@@ -151,7 +152,7 @@ TEST(Resolved, GlyphsNoCharBoxAndKerning)
     EXPECT_EQ(r.nochar.height, a.base.nocharmetrics.height);
     EXPECT_EQ(r.nochar.xbearing, a.base.nocharmetrics.xbearing);
     EXPECT_EQ(r.nochar.ybearing, a.base.nocharmetrics.ybearing);
-    EXPECT_EQ(r.nochar.advance, a.base.nocharmetrics.hadvance);
+    EXPECT_EQ(r.nochar.advance64, a.base.nocharmetrics.hadvance * 64);
     EXPECT_EQ(r.space_width, a.base.rendercontrol.spacewidth);
     EXPECT_EQ(r.em64, a.em64);
     EXPECT_EQ(r.padding, a.padding);
@@ -182,7 +183,7 @@ TEST(Resolved, OverlappingRangesTheFirstWins)
     expect_glyphs_match_records(a, r);
     const atlas::resolved_glyph* f = r.find(1, 'F');  // only the later range has F
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->advance, later.gmetrics[4].hadvance);
+    EXPECT_EQ(f->advance64, later.gmetrics[4].hadvance * 64);
 }
 
 TEST(Resolved, WholePixelsRoundHalvesAwayFromZero)
@@ -221,60 +222,17 @@ TEST(Resolved, AtlasFromTheMaker41)
     }
     EXPECT_EQ(r.has_nochar, a.base.use_nochar != 0);
     EXPECT_EQ(r.em64, a.em64);
-    EXPECT_EQ(r.texture_width, a.base.texture.Nx);
-    EXPECT_EQ(r.texture_height, a.base.texture.Ny);
-}
-
-void expect_same_glyph(const atlas::resolved_glyph& a, const atlas::resolved_glyph& b)
-{
-    EXPECT_EQ(a.code, b.code);
-    EXPECT_EQ(a.rendered, b.rendered) << a.code;
-    EXPECT_EQ(a.slot, b.slot) << a.code;
-    EXPECT_EQ(a.box, b.box) << a.code;
-    EXPECT_EQ(a.xbearing, b.xbearing) << a.code;
-    EXPECT_EQ(a.ybearing, b.ybearing) << a.code;
-    EXPECT_EQ(a.width, b.width) << a.code;
-    EXPECT_EQ(a.height, b.height) << a.code;
-    EXPECT_EQ(a.advance, b.advance) << a.code;
-}
-
-// Every field of two resolved values.
-void expect_same_facts(const atlas::resolved& a, const atlas::resolved& b)
-{
-    for (int32_t t = 0; t < atlas::typeface_count; t++) {
-        SCOPED_TRACE(t);
-        const atlas::resolved_face& f = a.faces[t];
-        const atlas::resolved_face& g = b.faces[t];
-        EXPECT_EQ(f.present, g.present);
-        EXPECT_EQ(f.has_ranges, g.has_ranges);
-        EXPECT_STREQ(f.family, g.family);
-        EXPECT_STREQ(f.style, g.style);
-        EXPECT_EQ(f.ascender64, g.ascender64);
-        EXPECT_EQ(f.descender64, g.descender64);
-        EXPECT_EQ(f.lineheight64, g.lineheight64);
-        EXPECT_EQ(f.underline_position64, g.underline_position64);
-        EXPECT_EQ(f.underline_thickness64, g.underline_thickness64);
-        ASSERT_EQ(f.glyphs.size(), g.glyphs.size());
-        for (long i = 0; i < f.glyphs.size(); i++) expect_same_glyph(f.glyphs[i], g.glyphs[i]);
-        EXPECT_TRUE(f.kerning == g.kerning);
-        EXPECT_EQ(std::memcmp(f.ascii, g.ascii, sizeof f.ascii), 0);
-    }
-    EXPECT_EQ(a.has_nochar, b.has_nochar);
-    expect_same_glyph(a.nochar, b.nochar);
-    EXPECT_EQ(a.space_width, b.space_width);
-    EXPECT_EQ(a.em64, b.em64);
-    EXPECT_EQ(a.charheight, b.charheight);
-    EXPECT_EQ(a.padding, b.padding);
-    EXPECT_EQ(a.texture_width, b.texture_width);
-    EXPECT_EQ(a.texture_height, b.texture_height);
-    EXPECT_TRUE(a.slot_boxes == b.slot_boxes);
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_EQ(r.pages[0].width, a.pages[0].image.Nx);
+    EXPECT_EQ(r.pages[0].height, a.pages[0].image.Ny);
+    EXPECT_EQ(r.pages[0].channels, 1);
 }
 
 // small42 written as a 4.2 file and read back.
 status loaded42(const fonttest::scratchdir& dir, atlas::atlas* out)
 {
     const std::string path = dir.file("small.atlas");
-    const status s = atlas::save(path.c_str(), small42());
+    const status s = atlas::save_42(path.c_str(), small42());
     return s == status::ok ? atlas::load(path.c_str(), out) : s;
 }
 
@@ -314,7 +272,7 @@ TEST(Resolved, LoadedAndBuiltAtlasesCarryTheirFacts)
         expect_glyphs_match_records(a, *carried);
         atlas::resolved fresh;
         ASSERT_EQ(atlas::resolve(a, &fresh), status::ok);
-        expect_same_facts(*carried, fresh);
+        atlastest::expect_same_facts(*carried, fresh);
     }
 }
 
@@ -330,14 +288,14 @@ TEST(Resolved, CopiesOwnTheirFactsAndMovesTakeThem)
     EXPECT_NE(copy.facts.get(), source.facts.get());
     source = atlas::atlas();  // the copy's facts outlive the original's
     EXPECT_EQ(source.facts.get(), nullptr);
-    expect_same_facts(*copy.facts.get(), fresh);
+    atlastest::expect_same_facts(*copy.facts.get(), fresh);
     const atlas::resolved* held = copy.facts.get();
     const atlas::atlas moved = std::move(copy);
     EXPECT_EQ(moved.facts.get(), held);
     atlas::atlas assigned;
     assigned = moved;
     ASSERT_NE(assigned.facts.get(), nullptr);
-    expect_same_facts(*assigned.facts.get(), fresh);
+    atlastest::expect_same_facts(*assigned.facts.get(), fresh);
 }
 
 // An edit of a loaded atlas's records shows in its layout once its facts are refreshed: the

@@ -51,7 +51,7 @@ class ft_direct
     // Glyph of code point c (glyph 0 when notdef) in the mode.
     ft_glyph render(uint32_t c, bool notdef, atlas::glyph_mode mode) const
     {
-        FT_Int32 flags = FT_LOAD_DEFAULT;
+        FT_Int32 flags = FT_LOAD_NO_HINTING;  // distance fields: the outline unhinted
         if (mode == atlas::glyph_mode::aa) flags = FT_LOAD_RENDER;
         if (mode == atlas::glyph_mode::mono) flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
         ft_glyph g;

@@ -27,7 +27,7 @@ using atlas::pack_mode;
 // another glyph's bitmap: neighbours may share only their transparent padding.
 void expect_rects_sound(const atlas::atlas& a)
 {
-    const qovimage& tex = a.base.texture;
+    const qovimage& tex = a.pages[0].image;
     const long n = a.rects.length;
     const int p = a.padding;
     ASSERT_EQ(n, a.base.Nfilled);
@@ -64,7 +64,7 @@ void expect_slot_is(const atlas::atlas& a, long s, const ft_glyph& g, const char
     }
     ASSERT_EQ(r.w, g.width + 2 * p);
     ASSERT_EQ(r.h, g.height + 2 * p);
-    const qovimage& tex = a.base.texture;
+    const qovimage& tex = a.pages[0].image;
     for (int y = 0; y < r.h; y++)
         for (int x = 0; x < r.w; x++) {
             const int gx = x - p, gy = y - p;
@@ -178,16 +178,16 @@ TEST(BuilderGlyphs, ClassicFourFacesPackedDensely)
     EXPECT_LE((long)report.texture_width * report.texture_height, 1024L * 799);
     EXPECT_GE(report.occupancy, 0.9);
     // The union of the rectangles, counted pixel by pixel here.
-    std::vector<unsigned char> mask((size_t)a.base.texture.Nx * a.base.texture.Ny, 0);
+    std::vector<unsigned char> mask((size_t)a.pages[0].image.Nx * a.pages[0].image.Ny, 0);
     for (long i = 0; i < a.rects.length; i++)
         for (int y = a.rects[i].y; y < a.rects[i].y + a.rects[i].h; y++)
             for (int x = a.rects[i].x; x < a.rects[i].x + a.rects[i].w; x++)
-                mask[(size_t)y * a.base.texture.Nx + x] = 1;
+                mask[(size_t)y * a.pages[0].image.Nx + x] = 1;
     double covered = 0;
     for (unsigned char m : mask) covered += m;
     EXPECT_NEAR(report.occupancy, covered / (double)mask.size(), 1e-9);
-    EXPECT_EQ(report.texture_width, a.base.texture.Nx);
-    EXPECT_EQ(report.texture_height, a.base.texture.Ny);
+    EXPECT_EQ(report.texture_width, a.pages[0].image.Nx);
+    EXPECT_EQ(report.texture_height, a.pages[0].image.Ny);
     ASSERT_EQ(a.faces.length, 4);
     EXPECT_STREQ(a.faces[1].family, "DejaVu Sans");
     EXPECT_STREQ(a.faces[1].style, "Bold");
@@ -213,10 +213,10 @@ TEST(BuilderGlyphs, SameAtlasWhateverTheWorkerCount)
         ASSERT_EQ(atlas::build(o, &other, &report), atlas::status::ok);
         EXPECT_TRUE(other.rects == first.rects);
         EXPECT_TRUE(other.base.ranges == first.base.ranges);
-        ASSERT_EQ(other.base.texture.Nx, first.base.texture.Nx);
-        ASSERT_EQ(other.base.texture.Ny, first.base.texture.Ny);
-        EXPECT_EQ(std::memcmp(other.base.texture.data, first.base.texture.data,
-                              4 * (size_t)first.base.texture.Nx * first.base.texture.Ny),
+        ASSERT_EQ(other.pages[0].image.Nx, first.pages[0].image.Nx);
+        ASSERT_EQ(other.pages[0].image.Ny, first.pages[0].image.Ny);
+        EXPECT_EQ(std::memcmp(other.pages[0].image.data, first.pages[0].image.data,
+                              4 * (size_t)first.pages[0].image.Nx * first.pages[0].image.Ny),
                   0);
     }
 }

@@ -12,6 +12,7 @@
 
 #include "font/atlas/atlas_file.hpp"
 #include "font/builder/builder.hpp"
+#include "tests/atlas/atlastest_facts.hpp"
 #include "tests/builder/builder_fixture.hpp"
 #include "tests/tools/toolstest_run.hpp"
 
@@ -130,14 +131,16 @@ TEST(Make, WritesTheAtlasItBuiltAndSummarisesIt)
     ASSERT_EQ(atlas::build(o, &built, &report), atlas::status::ok);
     atlas::atlas loaded;
     ASSERT_EQ(atlas::load(out.c_str(), &loaded), atlas::status::ok);
-    EXPECT_TRUE(loaded.rects == built.rects);
-    EXPECT_TRUE(loaded.base.ranges == built.base.ranges);
+    ASSERT_NE(loaded.facts.get(), nullptr);
+    ASSERT_NE(built.facts.get(), nullptr);
+    atlastest::expect_same_facts(*loaded.facts.get(), *built.facts.get());
+    atlastest::expect_same_pages(loaded, built);
     EXPECT_EQ(loaded.mode, atlas::glyph_mode::mono);
-    EXPECT_EQ(loaded.kerning.length, built.kerning.length);
+    EXPECT_EQ(loaded.version, 43);
 
     EXPECT_EQ(j["glyphs"], report.glyphs - 1);  // the missing-glyph box is no glyph
-    EXPECT_EQ(j["texture"]["width"], loaded.base.texture.Nx);
-    EXPECT_EQ(j["texture"]["height"], loaded.base.texture.Ny);
+    EXPECT_EQ(j["texture"]["width"], loaded.pages[0].image.Nx);
+    EXPECT_EQ(j["texture"]["height"], loaded.pages[0].image.Ny);
     EXPECT_EQ(j["kerning_pairs"], built.kerning.length);
     // Missing: the private-use point only; control codes are no glyphs, so none is missing.
     EXPECT_EQ(j["missing"], std::vector<std::string>{"U+E000"});
@@ -313,8 +316,11 @@ TEST(Make, FaceOfACollectionByIndex)
         ASSERT_EQ(r.status, 0) << r.err;
         atlas::atlas a;
         ASSERT_EQ(atlas::load(out.c_str(), &a), atlas::status::ok);
-        ASSERT_EQ(a.faces.length, 1);
-        families[index] = a.faces[0].family;
+        const atlas::resolved* facts = a.facts.get();
+        ASSERT_NE(facts, nullptr);
+        EXPECT_TRUE(facts->faces[0].present);
+        EXPECT_FALSE(facts->faces[1].present);
+        families[index] = facts->faces[0].family;
     }
     EXPECT_NE(families[0], families[1]);  // two faces, told apart by the index
     const toolstest::runresult r = make({collection + "#2", "--charset", "ascii", "-o", out}, dir);

@@ -82,6 +82,8 @@ inline atlas::atlas small()
     for (int y = 0; y < 10; y++)
         for (int x = 0; x < 16; x++)
             b.texture.set_pixel(x, y, 255, 255, 255, (unsigned char)(1 + x * 13 + y * 29));
+    a.pages.resize(1);
+    a.pages[0].image = std::move(b.texture);
     a.mode = atlas::glyph_mode::aa;
     a.pack = atlas::pack_mode::tight;
     a.padding = 1;

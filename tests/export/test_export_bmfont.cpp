@@ -166,7 +166,7 @@ TEST(BmfontFiles, PageHoldsTheTextureAlphaOnWhite)
         for (int x = 0; x < w; x++) {
             const unsigned char* p = &rgba[4 * (x + y * w)];
             ASSERT_EQ(p[0] + p[1] + p[2], 3 * 255) << x << "," << y;
-            ASSERT_EQ(p[3], a.base.texture(3, x, y)) << x << "," << y;
+            ASSERT_EQ(p[3], a.pages[0].image(3, x, y)) << x << "," << y;
         }
 }
 

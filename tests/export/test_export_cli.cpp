@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "font/atlas/atlas_file.hpp"
+#include "tests/atlas/atlastest_facts.hpp"
 #include "tests/export/exporttest_atlases.hpp"
 #include "tests/tools/toolstest_run.hpp"
 
@@ -100,8 +101,11 @@ TEST(ExportProgram, WritesEveryFormat)
     ASSERT_EQ(run_export({dir.file("in.atlas"), "-o", out.file("c.atlas")}, out).status, 0);
     qov::atlas::atlas back;
     ASSERT_EQ(qov::atlas::load(out.file("c.atlas").c_str(), &back), status::ok);
-    EXPECT_TRUE(back.rects == a.rects);
-    EXPECT_TRUE(back.kerning == a.kerning);
+    qov::atlas::resolved facts;
+    ASSERT_EQ(qov::atlas::resolve(a, &facts), status::ok);
+    ASSERT_NE(back.facts.get(), nullptr);
+    atlastest::expect_same_facts(*back.facts.get(), facts);
+    atlastest::expect_same_pages(back, a);
 }
 
 // Writes cut short by a file size limit (above the message, below the page): status 1, and
@@ -110,10 +114,11 @@ TEST(ExportProgram, FailedWriteLeavesNothing)
 {
     fonttest::scratchdir dir;
     qov::atlas::atlas a = two_faces();
-    ASSERT_EQ(a.base.texture.resize(128, 128), 0);
+    a.pages.resize(1);
+    ASSERT_EQ(a.pages[0].image.resize(128, 128), 0);
     for (int y = 0; y < 128; y++)
         for (int x = 0; x < 128; x++)
-            a.base.texture.set_pixel(x, y, 255, 255, 255,
+            a.pages[0].image.set_pixel(x, y, 255, 255, 255,
                                      (unsigned char)((x * 7919 + y * 104729) % 251));
     ASSERT_EQ(qov::atlas::save(dir.file("in.atlas").c_str(), a), status::ok);
     for (const char* format : {"bmfont", "bmfont-xml", "bmfont-bin", "json"}) {

@@ -244,12 +244,12 @@ TEST(TextLayout, ExtremeMetricsGiveExactPositions)
         {"largest space advance",
          [&](qov::atlas::atlas* a, layout_options*) { glyph(a, ' ').hadvance = INT32_MAX; },
          "a\tb", 1, 4 * hi - 1, 5},
-        {"the pen stops at 2^60",
+        {"the pen stops at 2^54 pixels",
          [&](qov::atlas::atlas* a, layout_options* o) {
              glyph(a, ' ').hadvance = INT32_MAX;
              o->tab_spaces = INT32_MAX;
          },
-         "a\tb", 1, 1152921504606846976.0 - 1, 5},
+         "a\tb", 1, 18014398509481984.0 - 1, 5},
     };
     for (const auto& c : cases) {
         qov::atlas::atlas a = texttest::make();
@@ -294,7 +294,10 @@ TEST(TextLayout, SizeScalesEveryDistanceWithoutRounding)
     EXPECT_FLOAT_EQ(big.line_height, 30.0f);
     EXPECT_FLOAT_EQ(big.width, one.width * 1.25f);
     for (long i = 0; i < one.glyphs.length; i++) {
-        EXPECT_FLOAT_EQ(big.glyphs[i].x, one.glyphs[i].x * 1.25f) << i;
+        // At 1x the pen took AV's kerning of -2.5 px as -3 (halves away from zero); scaled, it
+        // takes the exact amount, so V stands half a pixel further right, times the scale.
+        const float exact = i == 3 ? 0.5f : 0.0f;
+        EXPECT_FLOAT_EQ(big.glyphs[i].x, (one.glyphs[i].x + exact) * 1.25f) << i;
         EXPECT_FLOAT_EQ(big.glyphs[i].y, one.glyphs[i].y * 1.25f) << i;
         EXPECT_FLOAT_EQ(big.glyphs[i].w, one.glyphs[i].w * 1.25f) << i;
     }

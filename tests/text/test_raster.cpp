@@ -76,9 +76,10 @@ qov::atlas::atlas texture_atlas(int side, unsigned char fill, qov::atlas::glyph_
 {
     qov::atlas::atlas a;
     a.mode = mode;
-    a.base.texture.resize(side, side);
+    a.pages.resize(1);
+    a.pages[0].image.resize(side, side);
     for (int y = 0; y < side; y++)
-        for (int x = 0; x < side; x++) a.base.texture.set_pixel(x, y, 255, 255, 255, fill);
+        for (int x = 0; x < side; x++) a.pages[0].image.set_pixel(x, y, 255, 255, 255, fill);
     return a;
 }
 
@@ -87,10 +88,10 @@ TEST(TextRaster, BilinearScalingOfATwoByTwoTexture)
     // Rectangle (1, 1, 2, 2) holds one lit texel at its top-left; everything around it is lit
     // too (alpha 200), which must not bleed in: outside the rectangle counts as 0.
     qov::atlas::atlas a = texture_atlas(4, 200, qov::atlas::glyph_mode::aa);
-    a.base.texture.set_pixel(1, 1, 255, 255, 255, 255);
-    a.base.texture.set_pixel(2, 1, 255, 255, 255, 0);
-    a.base.texture.set_pixel(1, 2, 255, 255, 255, 0);
-    a.base.texture.set_pixel(2, 2, 255, 255, 255, 0);
+    a.pages[0].image.set_pixel(1, 1, 255, 255, 255, 255);
+    a.pages[0].image.set_pixel(2, 1, 255, 255, 255, 0);
+    a.pages[0].image.set_pixel(1, 2, 255, 255, 255, 0);
+    a.pages[0].image.set_pixel(2, 2, 255, 255, 255, 0);
     const layout_result r = one_quad({1, 1, 2, 2}, 0, 0, 4, 4, 2.0f);
     qov::qovimage img;
     ASSERT_EQ(qov::text::render(r, a, raster_options(), &img), status::ok);

@@ -92,15 +92,15 @@ TEST(TextRealFonts, MonoAtlasAtScaleOneGivesTheFrozenRenderersPixels)
     EXPECT_GT(ink, 500);
 }
 
-// FreeType's anti-aliased rendering of glyph c as the atlas holds it (loaded, and so hinted, at
-// `em` pixels), its outline scaled by `factor` about the pen: what a distance field of that
+// FreeType's anti-aliased rendering of glyph c as the atlas holds it (loaded unhinted at `em`
+// pixels), its outline scaled by `factor` about the pen: what a distance field of that
 // outline scaled up should reproduce. bitmap_left and bitmap_top in *left and *top.
 qov::qovimage freetype_glyph(FT_Face face, unsigned int c, int em, int factor, int* left,
                              int* top)
 {
     qov::qovimage img;
     if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)em) != 0) return img;
-    if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0) return img;
+    if (FT_Load_Char(face, c, FT_LOAD_NO_HINTING) != 0) return img;
     FT_Matrix m = {(FT_Fixed)factor << 16, 0, 0, (FT_Fixed)factor << 16};
     FT_Outline_Transform(&face->glyph->outline, &m);
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return img;
@@ -241,7 +241,7 @@ TEST(TextRealFonts, MissingCharactersAdvanceByTheFacesBox)
     const qov::atlas::rect src = boxes.glyphs[0].source;
     long box_ink = 0;
     for (int y = 0; y < src.h; y++)
-        for (int x = 0; x < src.w; x++) box_ink += a.base.texture(3, src.x + x, src.y + y) > 0;
+        for (int x = 0; x < src.w; x++) box_ink += a.pages[0].image(3, src.x + x, src.y + y) > 0;
     ASSERT_GT(box_ink, 0);
     qov::qovimage img;
     ASSERT_EQ(qov::text::render(boxes, a, qov::text::raster_options(), &img), status::ok);

@@ -98,20 +98,21 @@ inline atlas make(bool nochar = true)
     const std::vector<glyph_def> defs = glyph_defs();
     const int nslots = (int)defs.size() + 1;
     a.base.Nglyphs = a.base.Nfilled = nslots;
-    a.base.texture.resize(12 * nslots, 16);
+    a.pages.resize(1);
+    a.pages[0].image.resize(12 * nslots, 16);
     for (int y = 0; y < 16; y++)  // white everywhere, the value in alpha, as atlases store it
-        for (int x = 0; x < 12 * nslots; x++) a.base.texture.set_pixel(x, y, 255, 255, 255, 0);
+        for (int x = 0; x < 12 * nslots; x++) a.pages[0].image.set_pixel(x, y, 255, 255, 255, 0);
     a.rects.resize(nslots);
     a.rects[0] = {0, 0, 8, 10};
     for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 6; x++) a.base.texture.set_pixel(1 + x, 1 + y, 255, 255, 255, 255);
+        for (int x = 0; x < 6; x++) a.pages[0].image.set_pixel(1 + x, 1 + y, 255, 255, 255, 255);
     for (int k = 0; k < (int)defs.size(); k++) {
         const glyph_def& d = defs[k];
         const int slot = k + 1;
         a.rects[slot] = {12 * slot, 0, d.width + 2, d.height + 2};
         for (int y = 0; y < d.height; y++)
             for (int x = 0; x < d.width; x++)
-                a.base.texture.set_pixel(12 * slot + 1 + x, 1 + y, 255, 255, 255,
+                a.pages[0].image.set_pixel(12 * slot + 1 + x, 1 + y, 255, 255, 255,
                                          coverage(k, x, y));
         qov::font4::qovfontatlas_glyphrange& r = a.base.ranges[d.face];
         r.slots[d.c - 32] = slot;

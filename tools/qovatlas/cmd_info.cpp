@@ -69,8 +69,29 @@ const char* mode_name(atlas::glyph_mode m)
         case atlas::glyph_mode::mono: return "mono";
         case atlas::glyph_mode::aa: return "aa";
         case atlas::glyph_mode::sdf: return "sdf";
+        case atlas::glyph_mode::msdf: return "msdf";
+        case atlas::glyph_mode::mtsdf: return "mtsdf";
+        case atlas::glyph_mode::color: return "color";
     }
     return "unknown";
+}
+
+const char* version_name(const atlas::atlas& a)
+{
+    return a.version == 41 ? "4.1" : a.version == 42 ? "4.2" : "4.3";
+}
+
+bool distance_field(atlas::glyph_mode m)
+{
+    return m == atlas::glyph_mode::sdf || m == atlas::glyph_mode::msdf ||
+           m == atlas::glyph_mode::mtsdf;
+}
+
+// The first page's size: what a one-page atlas is, and what older readers of "texture" expect.
+void first_page(const atlas::resolved& r, int32_t* width, int32_t* height)
+{
+    *width = r.pages.size() > 0 ? r.pages[0].width : 0;
+    *height = r.pages.size() > 0 ? r.pages[0].height : 0;
 }
 
 const char* pack_name(atlas::pack_mode p)
@@ -97,7 +118,7 @@ long kerning_pairs(const atlas::resolved& r)
 
 void print_text(const atlas::atlas& a, const atlas::resolved& r)
 {
-    std::printf("version: %s\n", a.version == 41 ? "4.1" : "4.2");
+    std::printf("version: %s\n", version_name(a));
     std::printf("faces: %ld\n", face_count(r));
     for (int32_t t = 0; t < atlas::typeface_count; t++) {
         const atlas::resolved_face& f = r.faces[t];
@@ -108,14 +129,19 @@ void print_text(const atlas::atlas& a, const atlas::resolved& r)
             std::printf("face %s: %s, %s\n", atlas::typeface_name(t), f.family, f.style);
     }
     std::printf("em size: %.2f px\n", r.em64 / 64.0);
-    if (a.mode == atlas::glyph_mode::sdf)
-        std::printf("mode: sdf, spread %d\n", a.spread);
+    if (distance_field(r.mode))
+        std::printf("mode: %s, spread %d\n", mode_name(r.mode), r.spread);
     else
-        std::printf("mode: %s\n", mode_name(a.mode));
+        std::printf("mode: %s\n", mode_name(r.mode));
     std::printf("padding: %d\n", r.padding);
-    std::printf("packing: %s\n", pack_name(a.pack));
+    std::printf("packing: %s\n", pack_name(r.pack));
     std::printf("glyphs: %ld\n", r.slot_boxes.size());
-    std::printf("texture: %d x %d\n", r.texture_width, r.texture_height);
+    int32_t w = 0, h = 0;
+    first_page(r, &w, &h);
+    std::printf("texture: %d x %d\n", w, h);
+    std::printf("pages: %ld\n", r.pages.size());
+    for (long p = 1; p < r.pages.size(); p++)
+        std::printf("page %ld: %d x %d\n", p, r.pages[p].width, r.pages[p].height);
     std::printf("occupancy: %.1f%%\n", occupancy_percent(a));
     std::printf("kerning pairs: %ld\n", kerning_pairs(r));
 }
@@ -130,16 +156,24 @@ void print_json(const atlas::atlas& a, const atlas::resolved& r)
                          {"family", std::string(f.family)},
                          {"style", std::string(f.style)}});
     }
+    nlohmann::ordered_json pages = nlohmann::ordered_json::array();
+    for (long p = 0; p < r.pages.size(); p++)
+        pages.push_back({{"width", r.pages[p].width},
+                         {"height", r.pages[p].height},
+                         {"channels", r.pages[p].channels}});
+    int32_t w = 0, h = 0;
+    first_page(r, &w, &h);
     const nlohmann::ordered_json j = {
-        {"version", a.version == 41 ? "4.1" : "4.2"},
+        {"version", version_name(a)},
         {"faces", faces},
         {"em_px", r.em64 / 64.0},
-        {"mode", mode_name(a.mode)},
-        {"spread", a.spread},
+        {"mode", mode_name(r.mode)},
+        {"spread", r.spread},
         {"padding", r.padding},
-        {"packing", pack_name(a.pack)},
+        {"packing", pack_name(r.pack)},
         {"glyphs", r.slot_boxes.size()},
-        {"texture", {{"width", r.texture_width}, {"height", r.texture_height}}},
+        {"texture", {{"width", w}, {"height", h}}},
+        {"pages", pages},
         {"occupancy_percent", occupancy_percent(a)},
         {"kerning_pairs", kerning_pairs(r)},
     };
