@@ -181,6 +181,7 @@ bool face_ok(const resolved& r, const resolved_face& f)
         !metric64_ok(f.underline_thickness64))
         return false;
     if (f.has_ranges && !f.present) return false;
+    if (!f.present && (f.glyphs.size() > 0 || f.kerning.size() > 0)) return false;
     for (long i = 0; i < f.glyphs.size(); i++) {
         if (!glyph_ok(r, f.glyphs[i])) return false;
         if (i > 0 && f.glyphs[i - 1].code >= f.glyphs[i].code) return false;

@@ -31,16 +31,23 @@ qovglyphmetrics metrics_of(const glyph_image& g, unsigned char haschar)
     return m;
 }
 
-// The texture: white everywhere, glyph values in alpha at their rectangles inside the padding.
-status fill_texture(const glyph_image* images, long n, const qovarray<rect>& rects,
-                    int32_t padding, const packing& layout, qovimage* texture)
+// The pages: white everywhere, glyph values in alpha at their rectangles inside the padding.
+status fill_pages(const glyph_image* images, long n, const qovarray<rect>& rects,
+                  int32_t padding, const qovarray<packing>& layout, qovarray<page>* pages)
 {
-    if (texture->resize(layout.width, layout.height) != qovimage_success) return status::no_memory;
-    texture->setall(qovpixel(255, 255, 255, 0));
+    if (pages->resize(layout.size()) != qovarray_success) return status::no_memory;
+    for (long p = 0; p < layout.size(); p++) {
+        qovimage& texture = (*pages)[p].image;
+        (*pages)[p].channels = 1;
+        if (texture.resize(layout[p].width, layout[p].height) != qovimage_success)
+            return status::no_memory;
+        texture.setall(qovpixel(255, 255, 255, 0));
+    }
     for (long s = 0; s < n; s++) {
         const glyph_image& g = images[s];
+        qovimage& texture = (*pages)[rects[s].page].image;
         for (int32_t y = 0; y < g.height; y++) {
-            unsigned char* dst = &(*texture)(3, rects[s].x + padding, rects[s].y + padding + y);
+            unsigned char* dst = &texture(3, rects[s].x + padding, rects[s].y + padding + y);
             const unsigned char* src = g.pixels.get() + (long)y * g.width;
             for (int32_t x = 0; x < g.width; x++) dst[4 * x] = src[x];
         }
@@ -168,7 +175,7 @@ int32_t em_of(const build_options& o)
 }
 
 status fill_records(const build_options& o, const ft_faces& faces, const glyph_map& map,
-                    const glyph_image* images, const packing& layout, atlas* a)
+                    const glyph_image* images, const qovarray<packing>& layout, atlas* a)
 {
     font4::qovfontatlas& base = a->base;
     const long n = a->rects.length;
@@ -179,13 +186,14 @@ status fill_records(const build_options& o, const ft_faces& faces, const glyph_m
     a->asked_unit = o.px > 0 ? size_unit::pixels : size_unit::points;
     base.charheight = o.px > 0 ? o.px : o.size_pt;
     base.Nglyphs = base.Nfilled = (int32_t)n;
-    base.Ncols = o.pack == pack_mode::grid ? layout.columns : 0;
+    // The grid's numbers describe its first page; every page has as many columns.
+    const packing& first = layout[0];
+    base.Ncols = o.pack == pack_mode::grid ? first.columns : 0;
     base.Nrows =
-        o.pack == pack_mode::grid ? (int32_t)((n + layout.columns - 1) / layout.columns) : 0;
-    base.TNx = layout.cell_w;
-    base.TNy = layout.cell_h;
-    if (a->pages.resize(1) != qovarray_success) return status::no_memory;
-    status s = fill_texture(images, n, a->rects, a->padding, layout, &a->pages[0].image);
+        o.pack == pack_mode::grid ? (int32_t)((n + first.columns - 1) / first.columns) : 0;
+    base.TNx = first.cell_w;
+    base.TNy = first.cell_h;
+    status s = fill_pages(images, n, a->rects, a->padding, layout, &a->pages);
     if (s != status::ok) return s;
     base.use_nochar = 1;
     base.nocharmetrics = metrics_of(images[0], font4::glyph_missing);

@@ -23,10 +23,11 @@ struct glyph_map
 int32_t em_of(const build_options& options);
 
 // Fills everything of *a but rects (already packed), padding (already set) and kerning:
-// header numbers, the page, slot 0's notdef, per-face runs with metrics, face facts, em, mode.
-// images[s] is slot s's glyph, in the order the builder numbered the slots. no_memory.
+// header numbers, the pages (one per packing, at least one), slot 0's notdef, per-face runs with
+// metrics, face facts, em, mode. images[s] is slot s's glyph, in the order the builder
+// numbered the slots. no_memory.
 status fill_records(const build_options& options, const ft_faces& faces, const glyph_map& map,
-                    const glyph_image* images, const packing& layout, atlas* a);
+                    const glyph_image* images, const qovarray<packing>& layout, atlas* a);
 
 // The exact advance of every slot's glyph (tasks[s] rendered into images[s]) into a->advances,
 // the notdef as code 0 of the regular face. no_memory.

@@ -34,6 +34,7 @@ bool options_valid(const build_options& o)
     if (o.pack != pack_mode::grid && o.pack != pack_mode::tight) return false;
     if (o.spread < 1 || o.spread > 64 || o.padding < -1 || o.padding > 64) return false;
     if (!power_of_two(o.max_width) || o.max_width < 64 || o.max_width > 65536) return false;
+    if (o.max_height < 64 || o.max_height > 65536) return false;
     for (long i = 1; i < o.codepoints.length; i++)
         if (o.codepoints[i] <= o.codepoints[i - 1]) return false;
     return true;
@@ -115,24 +116,30 @@ rect packed_rect(int32_t w, int32_t h, int32_t padding)
     return r;
 }
 
-// glyph_too_wide when the widest rectangle does not fit in max_width with the margin the
-// packer keeps; the report names that glyph.
+// glyph_too_wide when the widest rectangle does not fit in max_width, or the tallest in
+// max_height, with the margin the packer keeps; the report names that glyph.
 status check_widths(const build_options& o, int32_t padding, const qovarray<glyph_task>& tasks,
                     const rect* rects, build_report* report)
 {
-    long widest = 0;
-    for (long s = 1; s < tasks.length; s++)
+    long widest = 0, tallest = 0;
+    for (long s = 1; s < tasks.length; s++) {
         if (rects[s].w > rects[widest].w) widest = s;
-    if (tasks.length == 0 || rects[widest].w <= o.max_width - padding) return status::ok;
-    report->wide_glyph = tasks[widest];
-    report->wide_glyph_width = rects[widest].w + padding;
+        if (rects[s].h > rects[tallest].h) tallest = s;
+    }
+    if (tasks.length == 0) return status::ok;
+    const bool wide = rects[widest].w > o.max_width - padding;
+    if (!wide && rects[tallest].h <= o.max_height - padding) return status::ok;
+    const long s = wide ? widest : tallest;
+    report->wide_glyph = tasks[s];
+    report->wide_glyph_width = rects[s].w + padding;
+    report->wide_glyph_height = rects[s].h + padding;
+    report->glyph_too_tall = !wide;
     return status::glyph_too_wide;
 }
 
-// The limits on glyph rectangles alone: a glyph wider than max_width, rectangles that cover
-// 2^31 bytes of RGBA or, at max_width, a PNG's tallest side. Each test grows with the
-// rectangles, so rectangles no larger than the rendered ones give a refusal that rendering
-// would give too.
+// The limits on glyph rectangles alone: a glyph wider or taller than a page, rectangles that
+// cover 2^31 bytes of RGBA (all pages together). Each test grows with the rectangles, so
+// rectangles no larger than the rendered ones give a refusal that rendering would give too.
 status check_limits(const build_options& o, int32_t padding, const qovarray<glyph_task>& tasks,
                     const rect* rects, build_report* report)
 {
@@ -143,21 +150,6 @@ status check_limits(const build_options& o, int32_t padding, const qovarray<glyp
     if (pixels * 4 >= ((int64_t)1 << 31)) {
         report->least_pixels = pixels;
         return status::too_large;
-    }
-    int64_t least_height = (pixels + o.max_width - 1) / o.max_width;
-    if (o.pack == pack_mode::grid) {  // equal cells, as many to a row as max_width holds
-        int32_t cell_w = 1, cell_h = 1;
-        for (long k = 0; k < tasks.length; k++) {
-            cell_w = std::max(cell_w, rects[k].w);
-            cell_h = std::max(cell_h, rects[k].h);
-        }
-        const int64_t columns = (o.max_width - padding) / cell_w;
-        least_height = (tasks.length + columns - 1) / columns * cell_h + padding;
-    }
-    if (least_height > most_png_side) {
-        report->texture_width = o.max_width;
-        report->texture_height = (int32_t)least_height;
-        return status::png_too_large;
     }
     return status::ok;
 }
@@ -200,7 +192,7 @@ status check_measured(const build_options& o, const ft_faces& faces,
 // apart, not twice that. The stored rectangle is the glyph with its padding on every side;
 // neighbours' rectangles overlap only in that transparent ring.
 status pack(const build_options& o, int32_t padding, const glyph_image* images,
-            const qovarray<glyph_task>& tasks, qovarray<rect>* rects, packing* layout,
+            const qovarray<glyph_task>& tasks, qovarray<rect>* rects, qovarray<packing>* layout,
             build_report* report)
 {
     const long n = tasks.length;
@@ -209,13 +201,12 @@ status pack(const build_options& o, int32_t padding, const glyph_image* images,
                                                            padding);
     status s = check_widths(o, padding, tasks, rects->data, report);
     if (s != status::ok) return s;
-    s = o.pack == pack_mode::tight
-                         ? pack_tight(rects->data, n, o.max_width, padding, layout)
-                         : pack_grid(rects->data, n, o.max_width, padding, layout);
-    if (s == status::png_too_large) {
-        report->texture_width = layout->width;
-        report->texture_height = layout->height;
-    }
+    page_limits limits;
+    limits.max_width = o.max_width;
+    limits.max_height = o.max_height;
+    limits.margin = padding;
+    limits.grid = o.pack == pack_mode::grid;
+    s = pack_pages(rects->data, n, limits, layout);
     if (s != status::ok) return s;
     for (long i = 0; i < n; i++) {
         (*rects)[i].w += padding;
@@ -275,7 +266,7 @@ status build(const build_options& options, atlas* out, build_report* report)
     if (rendered != status::ok) return rendered;
 
     result.padding = padding_of(options);
-    packing layout;
+    qovarray<packing> layout;
     s = pack(options, result.padding, images.get(), tasks, &result.rects, &layout, report);
     if (s != status::ok) return s;
     s = fill_records(options, faces, map, images.get(), layout, &result);
@@ -283,8 +274,9 @@ status build(const build_options& options, atlas* out, build_report* report)
     if (s != status::ok) return s;
 
     report->glyphs = n;
-    report->texture_width = layout.width;
-    report->texture_height = layout.height;
+    report->texture_width = layout[0].width;
+    report->texture_height = layout[0].height;
+    report->pages = layout.length;
     report->occupancy = occupancy(result);
     report->kerning_pairs = result.kerning.length;
     s = refresh_facts(&result);

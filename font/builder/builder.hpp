@@ -33,7 +33,9 @@ struct build_options
     int32_t spread = 8;      // sdf only, pixels
     int32_t padding = -1;    // -1: 1 in aa, 0 in mono and sdf (the spread pads sdf)
     pack_mode pack = pack_mode::tight;
-    int32_t max_width = 4096;  // tight: widest texture allowed, a power of two
+    int32_t max_width = 4096;  // widest page allowed, a power of two
+    int32_t max_height = 4096;  // tallest page allowed, 64-65536; a set that does not fit in
+                                // one page fills more
     bool kerning = true;
     int32_t threads = 0;     // 0: one per processor
     // Called on the calling thread now and then while glyphs render: done of total glyphs.
@@ -56,17 +58,21 @@ struct build_report
     long glyphs = 0;                 // glyphs packed into the texture (no-char box included)
     qovarray<uint32_t> missing;      // code points of the set no face maps, ascending; control
                                      // codes (U+0000-U+001F, U+007F-U+009F) left out
-    int32_t texture_width = 0;       // png_too_large: the smallest texture the glyphs need
+    int32_t texture_width = 0;       // the first page's size
     int32_t texture_height = 0;
-    double occupancy = 0.0;          // share of the texture covered by glyph rectangles, 0-1
+    long pages = 0;                  // texture pages, each at most max_width x max_height
+    double occupancy = 0.0;          // share of the pages covered by glyph rectangles, 0-1
     long kerning_pairs = 0;
     // face_unreadable, face_size_missing: the typeface number of the face, else -1.
     int32_t failed_face = -1;
     // face_size_missing: the pixel sizes (ppem) the bitmap face has, ascending.
     qovarray<int32_t> face_sizes;
-    // glyph_too_wide: the glyph and the width (pixels) it takes with its padding on both sides.
+    // glyph_too_wide: the glyph and the size (pixels) it takes with its padding on both sides;
+    // glyph_too_tall when its height rather than its width passes the page.
     glyph_ref wide_glyph;
     int32_t wide_glyph_width = 0;
+    int32_t wide_glyph_height = 0;
+    bool glyph_too_tall = false;
     // too_large: the pixels the glyph rectangles cover at the least.
     int64_t least_pixels = 0;
 };
@@ -74,9 +80,9 @@ struct build_report
 // Builds an atlas into *out (replaced only on success). bad_argument for options out of range
 // or no regular face; face_unreadable when a face cannot be opened; face_size_missing when a
 // bitmap face lacks the size; empty_charset when no code point of the set has a glyph in any
-// face; glyph_too_wide when a glyph does not fit in max_width; too_large when the texture
-// would reach 2^31 bytes; png_too_large when a side would pass most_png_side; no_memory. Sizes
-// are checked from the glyphs' measured boxes before any glyph is rendered, and again after.
+// face; glyph_too_wide when a glyph does not fit in a max_width x max_height page; too_large
+// when the pages would reach 2^31 bytes; no_memory. Sizes are checked from the glyphs'
+// measured boxes before any glyph is rendered, and again after.
 status build(const build_options& options, atlas* out, build_report* report);
 
 }  // namespace atlas

@@ -16,16 +16,16 @@ namespace qov
 namespace atlas
 {
 
-// The face's descriptor naming page_file (relative to the descriptor) as its only page, in
-// *out. The text and XML writers always succeed; the binary one returns bad_argument when a
-// number does not fit its field (texture over 65535 pixels, padding over 127, offsets or
-// kerning outside int16).
-status bmfont_text(const export_model& m, const export_face& f, const std::string& page_file,
-                   std::string* out);
-status bmfont_xml(const export_model& m, const export_face& f, const std::string& page_file,
-                  std::string* out);
-status bmfont_binary(const export_model& m, const export_face& f, const std::string& page_file,
-                     std::string* out);
+// The face's descriptor naming page_files (relative to the descriptor; page_files[p] is page
+// p, all of one length for the binary variant) in *out. The text and XML writers always
+// succeed; the binary one returns bad_argument when a number does not fit its field (texture
+// over 65535 pixels, more than 256 pages, padding over 127, offsets or kerning outside int16).
+status bmfont_text(const export_model& m, const export_face& f,
+                   const std::vector<std::string>& page_files, std::string* out);
+status bmfont_xml(const export_model& m, const export_face& f,
+                  const std::vector<std::string>& page_files, std::string* out);
+status bmfont_binary(const export_model& m, const export_face& f,
+                     const std::vector<std::string>& page_files, std::string* out);
 
 // The header numbers shared by the three variants.
 struct bmfont_header

@@ -90,7 +90,7 @@ bool common_block(const bmfont_header& h, const export_model& m, std::string* ou
 {
     le_writer w(out);
     return w.u16(h.line_height) && w.u16(h.base) && w.u16(m.width) && w.u16(m.height) &&
-           w.u16(1) && w.u8(0) && w.u8(channel_glyph) && w.u8(channel_one) &&
+           w.u16((long)m.pages.size()) && w.u8(0) && w.u8(channel_glyph) && w.u8(channel_one) &&
            w.u8(channel_one) && w.u8(channel_one);
 }
 
@@ -100,7 +100,7 @@ bool chars_block(const export_face& f, std::string* out)
     for (const export_glyph& g : f.glyphs) {
         if (!(w.u32(g.code) && w.u16(g.box.x) && w.u16(g.box.y) && w.u16(g.box.w) &&
               w.u16(g.box.h) && w.i16(g.xoffset) && w.i16(g.yoffset) && w.i16(g.xadvance) &&
-              w.u8(0) && w.u8(chnl_all)))
+              w.u8(g.box.page) && w.u8(chnl_all)))
             return false;
     }
     return true;
@@ -116,13 +116,17 @@ bool kerning_block(const std::vector<bmfont_kern>& kerning, std::string* out)
 
 }  // namespace
 
-status bmfont_binary(const export_model& m, const export_face& f, const std::string& page_file,
-                     std::string* out)
+status bmfont_binary(const export_model& m, const export_face& f,
+                     const std::vector<std::string>& page_files, std::string* out)
 {
     const bmfont_header h = make_bmfont_header(m, f);
     std::string info, common, pages, chars, kerns;
-    pages.append(page_file.c_str());
-    pages.push_back('\0');
+    for (const std::string& name : page_files) {
+        // Readers step through the names by the first one's length.
+        if (name.size() != page_files[0].size()) return status::bad_argument;
+        pages.append(name.c_str());
+        pages.push_back('\0');
+    }
     const std::vector<bmfont_kern> kerning = bmfont_kerning(f);
     if (!info_block(h, f, &info) || !common_block(h, m, &common) || !chars_block(f, &chars) ||
         !kerning_block(kerning, &kerns))

@@ -44,7 +44,7 @@ record info_record(const bmfont_header& h, const export_face& f)
 record common_record(const bmfont_header& h, const export_model& m)
 {
     return {num("lineHeight", h.line_height), num("base", h.base),   num("scaleW", m.width),
-            num("scaleH", m.height),          num("pages", 1),       num("packed", 0),
+            num("scaleH", m.height),          num("pages", (long)m.pages.size()),       num("packed", 0),
             num("alphaChnl", 0),              num("redChnl", 4),     num("greenChnl", 4),
             num("blueChnl", 4)};
 }
@@ -53,7 +53,7 @@ record char_record(const export_glyph& g)
 {
     return {num("id", g.code),         num("x", g.box.x),           num("y", g.box.y),
             num("width", g.box.w),     num("height", g.box.h),      num("xoffset", g.xoffset),
-            num("yoffset", g.yoffset), num("xadvance", g.xadvance), num("page", 0),
+            num("yoffset", g.yoffset), num("xadvance", g.xadvance), num("page", g.box.page),
             num("chnl", 15)};
 }
 
@@ -129,14 +129,15 @@ std::vector<bmfont_kern> bmfont_kerning(const export_face& f)
     return r;
 }
 
-status bmfont_text(const export_model& m, const export_face& f, const std::string& page_file,
-                   std::string* out)
+status bmfont_text(const export_model& m, const export_face& f,
+                   const std::vector<std::string>& page_files, std::string* out)
 {
     const bmfont_header h = make_bmfont_header(m, f);
     std::string s;
     text_line(&s, "info", info_record(h, f));
     text_line(&s, "common", common_record(h, m));
-    text_line(&s, "page", {num("id", 0), str("file", page_file)});
+    for (size_t p = 0; p < page_files.size(); p++)
+        text_line(&s, "page", {num("id", (long)p), str("file", page_files[p])});
     text_line(&s, "chars", {num("count", (long)f.glyphs.size())});
     for (const export_glyph& g : f.glyphs) text_line(&s, "char", char_record(g));
     const std::vector<bmfont_kern> kerning = bmfont_kerning(f);
@@ -148,15 +149,16 @@ status bmfont_text(const export_model& m, const export_face& f, const std::strin
     return status::ok;
 }
 
-status bmfont_xml(const export_model& m, const export_face& f, const std::string& page_file,
-                  std::string* out)
+status bmfont_xml(const export_model& m, const export_face& f,
+                  const std::vector<std::string>& page_files, std::string* out)
 {
     const bmfont_header h = make_bmfont_header(m, f);
     std::string s = "<?xml version=\"1.0\"?>\n<font>\n";
     xml_element(&s, "  ", "info", info_record(h, f));
     xml_element(&s, "  ", "common", common_record(h, m));
     s += "  <pages>\n";
-    xml_element(&s, "    ", "page", {num("id", 0), str("file", page_file)});
+    for (size_t p = 0; p < page_files.size(); p++)
+        xml_element(&s, "    ", "page", {num("id", (long)p), str("file", page_files[p])});
     s += "  </pages>\n";
     xml_element(&s, "  ", "chars", {num("count", (long)f.glyphs.size())}, true);
     for (const export_glyph& g : f.glyphs) xml_element(&s, "    ", "char", char_record(g));

@@ -61,8 +61,8 @@ path_parts split_path(const std::string& path)
     return p;
 }
 
-typedef status (*bmfont_writer)(const export_model&, const export_face&, const std::string&,
-                                std::string*);
+typedef status (*bmfont_writer)(const export_model&, const export_face&,
+                                const std::vector<std::string>&, std::string*);
 
 bmfont_writer writer_for(export_format format)
 {
@@ -74,7 +74,21 @@ bmfont_writer writer_for(export_format format)
     }
 }
 
-// The page, then one descriptor per face (JSON: one for all), in memory.
+// STEM_0.png, STEM_1.png, ...: numbers padded to one width, as the binary descriptor needs
+// page names of one length (STEM_00.png ... STEM_10.png for eleven pages).
+std::vector<std::string> page_names(const std::string& stem, size_t count)
+{
+    const int digits = (int)std::to_string(count > 0 ? count - 1 : 0).size();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; i++) {
+        std::string n = std::to_string(i);
+        names.push_back(stem + "_" + std::string((size_t)digits - n.size(), '0') + n + ".png");
+    }
+    return names;
+}
+
+// The pages, then one descriptor per face (JSON: one for all), in memory. Every page image is
+// as large as the largest, the one texture size a BMFont descriptor gives.
 status make_files(const atlas& a, export_format format, const std::string& path,
                   std::vector<output_file>* files)
 {
@@ -82,16 +96,21 @@ status make_files(const atlas& a, export_format format, const std::string& path,
     export_model m;
     status s = make_export_model(a, p.stem, &m);
     if (s != status::ok) return s;
-    output_file page;
-    const std::string page_file = p.stem + "_0.png";
-    page.path = p.dir + page_file;
-    s = page_png(a, &page.bytes);
-    if (s != status::ok) return s;
-    files->push_back(std::move(page));
-    if (format == export_format::json) {
+    const std::vector<std::string> page_files = page_names(p.stem, m.pages.size());
+    const bool json = format == export_format::json;
+    for (size_t i = 0; i < page_files.size(); i++) {
+        output_file page;
+        page.path = p.dir + page_files[i];
+        const int32_t w = json ? m.pages[i].width : m.width;
+        const int32_t h = json ? m.pages[i].height : m.height;
+        s = page_png(a, (long)i, w, h, &page.bytes);
+        if (s != status::ok) return s;
+        files->push_back(std::move(page));
+    }
+    if (json) {
         output_file doc;
         doc.path = path;
-        s = json_layout(m, &doc.bytes);
+        s = json_layout(m, page_files, &doc.bytes);
         files->push_back(std::move(doc));
         return s;
     }
@@ -100,7 +119,7 @@ status make_files(const atlas& a, export_format format, const std::string& path,
     for (size_t i = 0; i < m.faces.size(); i++) {
         output_file d;
         d.path = i == 0 ? path : p.dir + p.stem + typeface_suffix(m.faces[i].typeface) + p.ext;
-        s = write(m, m.faces[i], page_file, &d.bytes);
+        s = write(m, m.faces[i], page_files, &d.bytes);
         if (s != status::ok) return s;
         files->push_back(std::move(d));
     }

@@ -3,6 +3,7 @@
 #include "font/export/export_files.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -15,20 +16,26 @@ namespace qov
 namespace atlas
 {
 
-status page_png(const atlas& a, std::string* out)
+status page_png(const atlas& a, long p, int32_t width, int32_t height, std::string* out)
 {
-    if (out == nullptr) return status::bad_argument;
-    if (a.pages.size() == 0) return status::bad_argument;
-    const qovimage& tex = a.pages[0].image;
-    if (tex.Nx <= 0 || tex.Ny <= 0) return status::bad_argument;
+    if (out == nullptr || p < 0 || p >= a.pages.size()) return status::bad_argument;
+    const qovimage& tex = a.pages[p].image;
+    if (tex.Nx <= 0 || tex.Ny <= 0 || width < tex.Nx || height < tex.Ny)
+        return status::bad_argument;
     qovimage page;
-    if (page.resize(tex.Nx, tex.Ny) != qovimage_success) return status::no_memory;
-    const long pixels = (long)tex.Nx * tex.Ny;
-    for (long p = 0; p < pixels; p++) {
-        page.data[4 * p + 0] = 255;
-        page.data[4 * p + 1] = 255;
-        page.data[4 * p + 2] = 255;
-        page.data[4 * p + 3] = tex.data[4 * p + 3];
+    if (page.resize(width, height) != qovimage_success) return status::no_memory;
+    const bool alpha_only = a.pages[p].channels == 1;
+    for (int32_t y = 0; y < tex.Ny; y++) {
+        const unsigned char* src = tex.data + 4 * (size_t)y * tex.Nx;
+        unsigned char* dst = page.data + 4 * (size_t)y * width;
+        if (!alpha_only) {
+            std::memcpy(dst, src, 4 * (size_t)tex.Nx);
+            continue;
+        }
+        for (int32_t x = 0; x < tex.Nx; x++) {
+            dst[4 * x + 0] = dst[4 * x + 1] = dst[4 * x + 2] = 255;
+            dst[4 * x + 3] = src[4 * x + 3];
+        }
     }
     // RGBA, as every page has been written: engines read it as colour and alpha.
     png_bytes png;

@@ -117,9 +117,10 @@ status make_export_model(const atlas& a, const std::string& stem, export_model* 
     m.padding = facts.padding;
     m.spread = facts.spread;
     m.em = em_pixels(facts);
-    if (facts.pages.size() > 0) {
-        m.width = facts.pages[0].width;
-        m.height = facts.pages[0].height;
+    for (long p = 0; p < facts.pages.size(); p++) {
+        m.pages.push_back(facts.pages[p]);
+        m.width = std::max(m.width, facts.pages[p].width);
+        m.height = std::max(m.height, facts.pages[p].height);
     }
     for (int32_t t = 0; t < typeface_count; t++) {
         const resolved_face& face = facts.faces[t];

@@ -23,7 +23,7 @@ namespace atlas
 struct export_glyph
 {
     uint32_t code = 0;
-    rect box;              // its rectangle (padding included); w = h = 0 for a glyph without ink
+    rect box;              // its rectangle (padding included) and page; w = h = 0 without ink
     int32_t xoffset = 0;   // pen to the box's left edge
     int32_t yoffset = 0;   // top of the line to the box's top edge
     int32_t xadvance = 0;  // whole pixels, rounded
@@ -59,8 +59,9 @@ struct export_model
     int32_t padding = 0;
     int32_t spread = 0;
     double em = 1.0;       // the em in pixels (em64 / 64)
-    int32_t width = 0;     // texture size
+    int32_t width = 0;     // the largest page's width and height: BMFont's one texture size
     int32_t height = 0;
+    std::vector<page_size> pages;  // each page's own size and channels
     std::vector<export_face> faces;  // typeface order; the first writes the named output
 };
 

@@ -27,7 +27,7 @@ const char* type_name(glyph_mode mode)
     return "softmask";
 }
 
-json atlas_object(const export_model& m)
+json atlas_object(const export_model& m, const std::vector<std::string>& page_files)
 {
     json a;
     a["type"] = type_name(m.mode);
@@ -37,6 +37,15 @@ json atlas_object(const export_model& m)
     a["width"] = m.width;
     a["height"] = m.height;
     a["yOrigin"] = "top";
+    json pages = json::array();
+    for (size_t p = 0; p < m.pages.size() && p < page_files.size(); p++) {
+        json page;
+        page["file"] = page_files[p];
+        page["width"] = m.pages[p].width;
+        page["height"] = m.pages[p].height;
+        pages.push_back(std::move(page));
+    }
+    a["pages"] = std::move(pages);
     return a;
 }
 
@@ -75,6 +84,7 @@ json glyph_object(const export_model& m, const export_face& f, const export_glyp
     const double top = (g.yoffset - f.base) / m.em;
     const double left = g.xoffset / m.em;
     o["planeBounds"] = bounds(left, top, left + g.box.w / m.em, top + g.box.h / m.em);
+    o["page"] = g.box.page;
     o["atlasBounds"] =
         bounds(g.box.x, g.box.y, (double)g.box.x + g.box.w, (double)g.box.y + g.box.h);
     return o;
@@ -105,10 +115,11 @@ void add_face(const export_model& m, const export_face& f, bool named, json* out
 
 }  // namespace
 
-status json_layout(const export_model& m, std::string* out)
+status json_layout(const export_model& m, const std::vector<std::string>& page_files,
+                   std::string* out)
 {
     json doc;
-    doc["atlas"] = atlas_object(m);
+    doc["atlas"] = atlas_object(m, page_files);
     if (m.faces.size() == 1) {
         add_face(m, m.faces[0], false, &doc);
     } else {

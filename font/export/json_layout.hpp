@@ -7,6 +7,7 @@
 // bounds are texture pixels from the top-left corner. Private to font/export.
 
 #include <string>
+#include <vector>
 
 #include "font/atlas/status.hpp"
 #include "font/export/export_model.hpp"
@@ -18,7 +19,8 @@ namespace atlas
 
 // The whole document in *out. Always ok; allocation failure surfaces as std::bad_alloc for
 // export_atlas to turn into no_memory.
-status json_layout(const export_model& m, std::string* out);
+status json_layout(const export_model& m, const std::vector<std::string>& page_files,
+                   std::string* out);
 
 }  // namespace atlas
 }  // namespace qov

@@ -20,6 +20,7 @@ namespace testing_builder
 struct ft_glyph
 {
     int width = 0, height = 0, left = 0, top = 0, advance = 0;
+    int64_t advance64 = 0;  // 26.6, as FreeType gives it
     std::vector<unsigned char> pixels;  // width x height, 0-255 (1-bit as 0/255)
 };
 
@@ -57,6 +58,7 @@ class ft_direct
         ft_glyph g;
         if ((notdef ? FT_Load_Glyph(face, 0, flags) : FT_Load_Char(face, c, flags)) != 0) return g;
         g.advance = (int)((face->glyph->advance.x + 32) >> 6);
+        g.advance64 = (int64_t)face->glyph->advance.x;
         if (mode == atlas::glyph_mode::sdf &&
             FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) != 0)
             return g;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "font/atlas/resolved.hpp"
 #include "font/builder/builder.hpp"
 #include "font/builder/charset.hpp"
 #include "tests/builder/builder_fixture.hpp"
@@ -23,16 +24,17 @@ namespace
 using atlas::glyph_mode;
 using atlas::pack_mode;
 
-// Every rectangle inside the texture, and no rectangle (padding included) reaching into
-// another glyph's bitmap: neighbours may share only their transparent padding.
+// Every rectangle inside its page, and no rectangle (padding included) reaching into another
+// glyph's bitmap on that page: neighbours may share only their transparent padding.
 void expect_rects_sound(const atlas::atlas& a)
 {
-    const qovimage& tex = a.pages[0].image;
     const long n = a.rects.length;
     const int p = a.padding;
     ASSERT_EQ(n, a.base.Nfilled);
     for (long i = 0; i < n; i++) {
         const atlas::rect& r = a.rects[i];
+        ASSERT_TRUE(r.page >= 0 && r.page < a.pages.length) << "rect " << i;
+        const qovimage& tex = a.pages[r.page].image;
         ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= tex.Nx && r.y + r.h <= tex.Ny)
             << "rect " << i << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
         ASSERT_GE(r.w, 2 * p);
@@ -43,7 +45,9 @@ void expect_rects_sound(const atlas::atlas& a)
             const atlas::rect& q = a.rects[i];
             const atlas::rect ink = {a.rects[j].x + p, a.rects[j].y + p, a.rects[j].w - 2 * p,
                                      a.rects[j].h - 2 * p};
-            if (i == j || q.w == 0 || q.h == 0 || ink.w == 0 || ink.h == 0) continue;
+            if (i == j || q.page != a.rects[j].page || q.w == 0 || q.h == 0 || ink.w == 0 ||
+                ink.h == 0)
+                continue;
             const bool apart = q.x + q.w <= ink.x || ink.x + ink.w <= q.x ||
                                q.y + q.h <= ink.y || ink.y + ink.h <= q.y;
             ASSERT_TRUE(apart) << "rect " << i << " reaches into the bitmap of " << j;
@@ -64,7 +68,7 @@ void expect_slot_is(const atlas::atlas& a, long s, const ft_glyph& g, const char
     }
     ASSERT_EQ(r.w, g.width + 2 * p);
     ASSERT_EQ(r.h, g.height + 2 * p);
-    const qovimage& tex = a.pages[0].image;
+    const qovimage& tex = a.pages[r.page].image;
     for (int y = 0; y < r.h; y++)
         for (int x = 0; x < r.w; x++) {
             const int gx = x - p, gy = y - p;
@@ -84,6 +88,8 @@ struct glyph_case
     pack_mode pack;
     const char* charset;
     const char* ranges;
+    int max_width = 4096, max_height = 4096;  // the page
+    long least_pages = 1;
 };
 
 void check_against_freetype(const glyph_case& c)
@@ -97,6 +103,8 @@ void check_against_freetype(const glyph_case& c)
     o.spread = c.spread;
     o.padding = c.padding;
     o.pack = c.pack;
+    o.max_width = c.max_width;
+    o.max_height = c.max_height;
     if (c.charset) {
         ASSERT_TRUE(atlas::charset_add_named(c.charset, &o.codepoints));
     }
@@ -108,6 +116,14 @@ void check_against_freetype(const glyph_case& c)
     atlas::build_report report;
     ASSERT_EQ(atlas::build(o, &a, &report), atlas::status::ok);
     expect_rects_sound(a);
+    EXPECT_GE(a.pages.length, c.least_pages);
+    EXPECT_EQ(report.pages, a.pages.length);
+    for (long p = 0; p < a.pages.length; p++) {
+        EXPECT_LE(a.pages[p].image.Nx, c.max_width);
+        EXPECT_LE(a.pages[p].image.Ny, c.max_height);
+    }
+    const atlas::resolved* facts = a.facts.get();
+    ASSERT_NE(facts, nullptr);
 
     ft_direct ft(c.face->c_str(), 0, c.size_pt, c.px, c.spread);
     ASSERT_NE(ft.ft(), nullptr);
@@ -138,6 +154,10 @@ void check_against_freetype(const glyph_case& c)
             EXPECT_EQ(m.xbearing, g.left) << cp;
             EXPECT_EQ(m.ybearing, g.top) << cp;
             EXPECT_EQ(m.hadvance, g.advance) << cp;
+            // The exact advance as FreeType gives it for the glyph as rendered.
+            const atlas::resolved_glyph* r = facts->find(0, cp);
+            ASSERT_NE(r, nullptr) << cp;
+            EXPECT_EQ(r->advance64, g.advance64) << cp;
             expect_slot_is(a, range.slots[i], g, ("U+" + std::to_string(cp)).c_str());
             checked++;
         }
@@ -159,6 +179,10 @@ const glyph_case glyph_cases[] = {
      "U+0020-U+007E"},
     {"sdf serif 32px spread 4 grid pad 1", &serif(), glyph_mode::sdf, 15, 32, 4, 1,
      pack_mode::grid, nullptr, "U+0041-U+005A,U+00E9,U+0416"},
+    {"aa sans 40px over 256x200 pages", &sans(), glyph_mode::aa, 15, 40, 8, -1, pack_mode::tight,
+     "latin1", nullptr, 256, 200, 3},
+    {"mono serif 30px grid over 128x128 pages", &serif(), glyph_mode::mono, 15, 30, 8, -1,
+     pack_mode::grid, "ascii", nullptr, 128, 128, 3},
 };
 
 TEST(BuilderGlyphs, EqualFreeTypesRenderingInEveryMode)

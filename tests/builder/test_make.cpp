@@ -62,6 +62,10 @@ TEST(Make, UsageErrorsNameTheOptionAndWriteNothing)
         {{f, "-o", "x.atlas", "--max-width", "1000"}, "--max-width"},
         {{f, "-o", "x.atlas", "--max-width", "32"}, "--max-width"},
         {{f, "-o", "x.atlas", "--max-width", "131072"}, "--max-width"},
+        {{f, "-o", "x.atlas", "--max-size", "1000x1000"}, "--max-size"},
+        {{f, "-o", "x.atlas", "--max-size", "1024x32"}, "--max-size"},
+        {{f, "-o", "x.atlas", "--max-size", "1024"}, "--max-size"},
+        {{f, "-o", "x.atlas", "--max-size", "x1024"}, "--max-size"},
         {{f, "-o", "x.atlas", "--mode", "gray"}, "--mode"},
         {{f, "-o", "x.atlas", "--pack", "loose"}, "--pack"},
         {{f, "-o", "x.atlas", "--format", "svg"}, "--format"},
@@ -213,11 +217,10 @@ TEST(Make, FailuresNameTheirCause)
         {{sans(), "--bold", "/etc/hostname"}, {"bold face (/etc/hostname)"}, sans()},
         // An endless stream is no character list: it stops at the limit, not read forever.
         {{sans(), "--chars-file", "/dev/zero"}, {"/dev/zero: 64 MiB or more"}, "is empty"},
-        // Four faces in cells of 1 column: 1,170,000 rows at the least, a PNG holds 1,000,000.
-        {{faces[0], "--bold", faces[1], "--italic", faces[2], "--bold-italic", faces[3],
-          "--ranges", "U+0020-U+1FFF", "--px", "60", "--pack", "grid", "--padding", "32",
-          "--max-width", "256", "--mode", "mono"},
-         {"a PNG is at most 1000000 pixels a side"}, "could not be written"},
+        // A page lower than a glyph: more pages cannot help, a taller page can.
+        {{sans(), "--charset", "ascii", "--px", "100", "--max-size", "1024x64"},
+         {"pixels tall with its padding, taller than a page (64); it needs --max-size 1024x"},
+         "could not be written"},
     };
     for (const failure_case& c : cases) {
         fonttest::scratchdir dir;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace qov
@@ -102,6 +103,16 @@ bool parse_long(const char* text, long min, long max, long* out)
     if (errno != 0 || *end != 0 || v < min || v > max) return false;
     *out = v;
     return true;
+}
+
+bool parse_size(const char* text, long* width, long* height)
+{
+    if (text == nullptr) return false;
+    const char* x = std::strpbrk(text, "xX");
+    if (x == nullptr || x - text > 9 || std::strlen(x + 1) > 9) return false;
+    const std::string w(text, (size_t)(x - text));
+    return parse_long(w.c_str(), 0, 999999999, width) &&
+           parse_long(x + 1, 0, 999999999, height);
 }
 
 static int hexdigit(char c)

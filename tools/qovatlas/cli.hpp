@@ -53,6 +53,8 @@ class scanner
 
 // Whole decimal number in [min, max]; false for anything else (sign, spaces, overflow).
 bool parse_long(const char* text, long min, long max, long* out);
+// WxH (or WXH): two whole numbers of 1 to 9 digits; false for anything else.
+bool parse_size(const char* text, long* width, long* height);
 // RRGGBB or RRGGBBAA (hex, optional leading '#'); alpha 255 when absent.
 bool parse_color(const char* text, unsigned char rgba[4]);
 

@@ -28,7 +28,7 @@ const char* const help =
     "usage: qovatlas make REGULAR [--bold F] [--italic F] [--bold-italic F]\n"
     "                     [--size PT | --px N] [--charset LIST] [--ranges LIST]\n"
     "                     [--chars-file F] [--mode mono|aa|sdf] [--spread N] [--padding N]\n"
-    "                     [--pack grid|tight] [--max-width N] [--no-kerning]\n"
+    "                     [--pack grid|tight] [--max-size WxH] [--max-width N] [--no-kerning]\n"
     "                     [--format F] [--quiet] [--json] -o OUT\n"
     "\n"
     "Renders the faces' glyphs of a character set with FreeType and packs them into an atlas.\n"
@@ -44,7 +44,9 @@ const char* const help =
     "  --spread N        sdf distance range in pixels, 1-64 (default 8)\n"
     "  --padding N       transparent pixels around each glyph, 0-64 (default 1 in aa, else 0)\n"
     "  --pack P          tight (default) or grid\n"
-    "  --max-width N     widest texture, a power of two 64-65536 (default 4096)\n"
+    "  --max-size WxH    largest texture page, W a power of two 64-65536, H 64-65536\n"
+    "                    (default 4096x4096); glyphs that do not fit fill more pages\n"
+    "  --max-width N     widest page alone, a power of two 64-65536\n"
     "  --no-kerning      leave kerning pairs out\n"
     "  --format F        qov (the atlas file, default), bmfont, bmfont-xml, bmfont-bin or json\n"
     "  --quiet           no summary or progress;  --json  the summary as JSON (even quiet)\n"
@@ -144,6 +146,17 @@ int take_option(scanner* s, make_command* m)
         if (std::strcmp(n.name, "--max-width") == 0 && (value & (value - 1)) != 0)
             return bad_value(n.name, v, n.accepts);
         *n.field = (int32_t)value;
+        return exit_done;
+    }
+    if (s->option("--max-size", &v, &missing)) {
+        const char* accepts = "WxH, W a power of two 64-65536, H 64-65536";
+        if (missing) return usage_error(sub, "--max-size needs a value (%s)", accepts);
+        long w = 0, h = 0;
+        if (!parse_size(v, &w, &h) || w < 64 || w > 65536 || (w & (w - 1)) != 0 || h < 64 ||
+            h > 65536)
+            return bad_value("--max-size", v, accepts);
+        m->build.max_width = (int32_t)w;
+        m->build.max_height = (int32_t)h;
         return exit_done;
     }
     if (s->option("--charset", &v, &missing)) {
@@ -305,9 +318,18 @@ int wide_failure(const make_command& m, const atlas::build_report& r)
     char glyph[64];
     if (g.notdef) std::snprintf(glyph, sizeof glyph, "the missing-glyph box");
     else std::snprintf(glyph, sizeof glyph, "U+%04X", (unsigned)g.codepoint);
+    const std::string face = face_name(m, g.typeface);
+    if (r.glyph_too_tall && r.wide_glyph_height > 65536)
+        return failure(sub, "%s of %s is %d pixels tall with its padding, more than any page "
+                       "(--max-size up to 65536 tall); nothing written",
+                       glyph, face.c_str(), (int)r.wide_glyph_height);
+    if (r.glyph_too_tall)
+        return failure(sub, "%s of %s is %d pixels tall with its padding, taller than a page "
+                       "(%d); it needs --max-size %dx%d; nothing written",
+                       glyph, face.c_str(), (int)r.wide_glyph_height, (int)m.build.max_height,
+                       (int)m.build.max_width, (int)r.wide_glyph_height);
     long needs = 64;
     while (needs < r.wide_glyph_width) needs *= 2;
-    const std::string face = face_name(m, g.typeface);
     if (needs > 65536)
         return failure(sub, "%s of %s is %d pixels wide with its padding, more than any "
                        "--max-width (65536); nothing written",

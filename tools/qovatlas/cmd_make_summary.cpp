@@ -60,6 +60,7 @@ void print_summary(const atlas::build_report& r, double seconds, bool json, FILE
         for (long i = 0; i < r.missing.length; i++) missing.push_back(codepoint_name(r.missing[i]));
         j["missing"] = missing;
         j["texture"] = {{"width", r.texture_width}, {"height", r.texture_height}};
+        j["pages"] = r.pages;
         j["occupancy"] = r.occupancy;
         j["kerning_pairs"] = r.kerning_pairs;
         j["seconds"] = seconds;
@@ -73,8 +74,12 @@ void print_summary(const atlas::build_report& r, double seconds, bool json, FILE
         std::fprintf(to, "%s%s", i == 0 ? " (" : ", ", codepoint_name(r.missing[i]).c_str());
     if (r.missing.length > missing_shown) std::fprintf(to, ", ...");
     std::fprintf(to, "%s\n", r.missing.length > 0 ? ")" : "");
-    std::fprintf(to, "texture: %d x %d, %.1f %% covered by glyphs\n", r.texture_width,
-                 r.texture_height, percent);
+    if (r.pages > 1)
+        std::fprintf(to, "texture: %ld pages, the first %d x %d, %.1f %% covered by glyphs\n",
+                     r.pages, r.texture_width, r.texture_height, percent);
+    else
+        std::fprintf(to, "texture: %d x %d, %.1f %% covered by glyphs\n", r.texture_width,
+                     r.texture_height, percent);
     std::fprintf(to, "kerning pairs: %ld\n", r.kerning_pairs);
     std::fprintf(to, "time: %.3f s\n", seconds);
 }
