@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <sstream>
@@ -147,6 +148,42 @@ TEST(BmfontFiles, SeveralFacesShareOnePage)
               std::string::npos);
     EXPECT_NE(bold.find("kernings count=1\nkerning first=65 second=65 amount=-2\n"),
               std::string::npos);
+}
+
+// Eleven pages: names padded to one length (the binary descriptor steps by the first name's),
+// each page as large as the largest, every char naming its page.
+TEST(BmfontFiles, ElevenPagesNamedAlikeEachAsLargeAsTheLargest)
+{
+    qov::atlas::atlas a = small();
+    ASSERT_EQ(a.pages.size(), 1);
+    const qov::atlas::page first = a.pages[0];
+    a.pages.resize(11);
+    for (long p = 1; p < 11; p++) a.pages[p] = first;
+    a.pages[10].image.resize(first.image.Nx / 2, first.image.Ny / 2);  // the last, smaller
+    a.rects[1].page = 9;
+    for (export_format f : {export_format::bmfont, export_format::bmfont_bin}) {
+        fonttest::scratchdir dir;
+        ASSERT_EQ(qov::atlas::export_atlas(a, f, dir.file("m.fnt").c_str()), status::ok);
+        std::vector<std::string> want = {"m.fnt"};
+        for (int p = 0; p < 11; p++) want.push_back((p < 10 ? "m_0" : "m_") + std::to_string(p) + ".png");
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(listdir(dir.path), want);
+        for (int p = 0; p < 11; p++) {
+            const std::string name = (p < 10 ? "m_0" : "m_") + std::to_string(p) + ".png";
+            const std::vector<unsigned char> png = fonttest::readfile(dir.file(name));
+            int w = 0, h = 0;
+            std::vector<unsigned char> rgba;
+            ASSERT_TRUE(fonttest::pngdecode(png.data(), png.size(), &w, &h, &rgba)) << name;
+            EXPECT_EQ(w, first.image.Nx) << name;
+            EXPECT_EQ(h, first.image.Ny) << name;
+        }
+        if (f != export_format::bmfont) continue;
+        const std::string text = slurp(dir.file("m.fnt"));
+        EXPECT_NE(text.find(" pages=11 "), std::string::npos);
+        EXPECT_NE(text.find("page id=10 file=\"m_10.png\"\n"), std::string::npos);
+        EXPECT_NE(text.find("page id=0 file=\"m_00.png\"\n"), std::string::npos);
+        EXPECT_NE(text.find(" page=9 "), std::string::npos);
+    }
 }
 
 // The page is the texture's alpha on white, pixel for pixel, as libpng reads it.

@@ -26,6 +26,18 @@ using qov::atlas::export_format;
 using qov::atlas::glyph_mode;
 using qov::atlas::status;
 
+// STEM_0.png ... as the exports name n pages: numbers padded to one width.
+json page_names(const std::string& stem, long n)
+{
+    json names = json::array();
+    const size_t digits = std::to_string(n > 0 ? n - 1 : 0).size();
+    for (long i = 0; i < n; i++) {
+        const std::string k = std::to_string(i);
+        names.push_back(stem + "_" + std::string(digits - k.size(), '0') + k + ".png");
+    }
+    return names;
+}
+
 // Exports a with the three BMFont variants (plus load-bmfont on each) and returns what the
 // readers made of descriptor `suffix` (the regular face: ""); expects all six readings alike.
 json read_all_variants(const qov::atlas::atlas& a, const fonttest::scratchdir& dir,
@@ -52,10 +64,13 @@ json read_all_variants(const qov::atlas::atlas& a, const fonttest::scratchdir& d
         ADD_FAILURE() << "node failed on the descriptors";
         return json();
     }
-    // Page names differ with the stem; everything else must match exactly.
+    // Page names differ with the stem; everything else must match exactly. parse-bmfont-xml
+    // takes only the first <page> of <pages> (it reads page[0] of each <pages> element), so
+    // from XML descriptors it can report the first page only.
     for (size_t i = 0; i < r.size(); i++) {
-        EXPECT_EQ(r[i]["pages"], json::array({std::string(variants[i / 2].stem) + "_0.png"}))
-            << jobs[i].first << " " << jobs[i].second;
+        json want = page_names(variants[i / 2].stem, a.pages.size());
+        if (variants[i / 2].format == export_format::bmfont_xml) want = json::array({want[0]});
+        EXPECT_EQ(r[i]["pages"], want) << jobs[i].first << " " << jobs[i].second;
         r[i].erase("pages");
     }
     for (size_t i = 1; i < r.size(); i++)
@@ -122,12 +137,13 @@ class ftface
 
 const int dejavu_points = 15;
 
-qov::atlas::atlas build_dejavu(glyph_mode mode)
+qov::atlas::atlas build_dejavu(glyph_mode mode, int page_side = 4096)
 {
     qov::atlas::build_options o;
     o.faces[0].path = fonttest::dejavu_sans.c_str();
     o.size_pt = dejavu_points;
     o.mode = mode;
+    o.max_width = o.max_height = page_side;
     for (uint32_t c = 32; c < 127; c++) o.codepoints.append(c);
     for (uint32_t c : {0xE9u, 0x2014u}) o.codepoints.append(c);
     qov::atlas::atlas a;
@@ -136,9 +152,10 @@ qov::atlas::atlas build_dejavu(glyph_mode mode)
     return a;
 }
 
-// Every number of every char against FreeType, and every page pixel of every rectangle.
-void expect_freetype_agrees(const json& font, const std::string& page, glyph_mode mode,
-                            int padding)
+// Every number of every char against FreeType, and every pixel of every rectangle in the page
+// the char names (pages: the page files in order).
+void expect_freetype_agrees(const json& font, const std::vector<std::string>& pages,
+                            glyph_mode mode, int padding)
 {
     ftface ft(fonttest::dejavu_sans, dejavu_points);
     ASSERT_NE(ft.face, nullptr);
@@ -149,12 +166,15 @@ void expect_freetype_agrees(const json& font, const std::string& page, glyph_mod
     EXPECT_EQ(font["info"]["smooth"], mode == glyph_mode::mono ? 0 : 1);
     EXPECT_EQ(font["info"]["padding"], json::array({padding, padding, padding, padding}));
 
-    const std::vector<unsigned char> png = fonttest::readfile(page);
+    // Every page image is the one size the descriptor gives.
+    std::vector<std::vector<unsigned char>> images(pages.size());
     int w = 0, h = 0;
-    std::vector<unsigned char> rgba;
-    ASSERT_TRUE(fonttest::pngdecode(png.data(), png.size(), &w, &h, &rgba));
-    EXPECT_EQ(font["common"]["scaleW"], w);
-    EXPECT_EQ(font["common"]["scaleH"], h);
+    for (size_t p = 0; p < pages.size(); p++) {
+        const std::vector<unsigned char> png = fonttest::readfile(pages[p]);
+        ASSERT_TRUE(fonttest::pngdecode(png.data(), png.size(), &w, &h, &images[p])) << p;
+        EXPECT_EQ(font["common"]["scaleW"], w) << p;
+        EXPECT_EQ(font["common"]["scaleH"], h) << p;
+    }
 
     std::set<uint32_t> ids;
     for (const json& ch : font["chars"]) {
@@ -174,6 +194,9 @@ void expect_freetype_agrees(const json& font, const std::string& page, glyph_mod
         ASSERT_EQ(ch["width"], bw + 2 * padding) << c;
         ASSERT_EQ(ch["height"], bh + 2 * padding) << c;
         const int x0 = ch["x"], y0 = ch["y"];
+        const size_t page = ch["page"].get<size_t>();
+        ASSERT_LT(page, images.size()) << c;
+        const std::vector<unsigned char>& rgba = images[page];
         ASSERT_LE(x0 + bw + 2 * padding, w) << c;
         ASSERT_LE(y0 + bh + 2 * padding, h) << c;
         int wrong = 0;
@@ -235,19 +258,28 @@ TEST_F(ReaderTest, DejaVuSansAgreesWithFreeType)
 {
     const struct
     {
+        const char* what;
         glyph_mode mode;
         int padding;
-    } cases[] = {{glyph_mode::aa, 1}, {glyph_mode::mono, 0}};
+        int page_side;
+        long least_pages;
+    } cases[] = {{"aa", glyph_mode::aa, 1, 4096, 1},
+                 {"mono", glyph_mode::mono, 0, 4096, 1},
+                 {"aa on 64 x 64 pages", glyph_mode::aa, 1, 64, 4}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode == glyph_mode::aa ? "aa" : "mono");
-        const qov::atlas::atlas a = build_dejavu(c.mode);
+        SCOPED_TRACE(c.what);
+        const qov::atlas::atlas a = build_dejavu(c.mode, c.page_side);
         ASSERT_EQ(a.padding, c.padding);
+        ASSERT_GE(a.pages.size(), c.least_pages);
         fonttest::scratchdir dir;
         const json font = read_all_variants(a, dir);
         ASSERT_TRUE(font.is_object());
         EXPECT_EQ(font["info"]["face"], "DejaVu Sans");
         EXPECT_EQ(font["info"]["size"], std::lround(dejavu_points * 100 / 72.0));
-        expect_freetype_agrees(font, dir.file("t_0.png"), c.mode, c.padding);
+        EXPECT_EQ(font["common"]["pages"], a.pages.size());
+        std::vector<std::string> pages;
+        for (const json& name : page_names("t", a.pages.size())) pages.push_back(dir.file(name));
+        expect_freetype_agrees(font, pages, c.mode, c.padding);
 
         std::set<std::tuple<int, int, int>> read;
         for (const json& k : font["kernings"])
