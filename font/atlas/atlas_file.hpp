@@ -39,7 +39,8 @@ status save_42(FILE* f, const atlas& a);
 
 // What the records of an atlas must satisfy to be saved, and what load guarantees of 4.1 and
 // 4.2 files: counts that agree, every slot and rectangle inside its page, a known mode and
-// packing, pages of the mode's channels, kerning sorted. ok or corrupt.
+// packing, pages of the mode's channels, kerning sorted. For an atlas without records (read
+// from 4.3), what a 4.3 file must satisfy, and pages as its facts describe. ok or corrupt.
 status validate(const atlas& a);
 
 }  // namespace atlas

@@ -268,8 +268,9 @@ bool write_all(FILE* f, const resolved& r, const qovarray<page>& pages, const pn
     return w.ok;
 }
 
-// The pages a carries are the ones its facts describe.
-bool pages_match(const resolved& r, const qovarray<page>& pages)
+}  // namespace
+
+bool facts_describe_pages(const resolved& r, const qovarray<page>& pages)
 {
     if (r.pages.size() != pages.size()) return false;
     for (long p = 0; p < pages.size(); p++) {
@@ -280,8 +281,6 @@ bool pages_match(const resolved& r, const qovarray<page>& pages)
     }
     return true;
 }
-
-}  // namespace
 
 status validate_facts(const resolved& r)
 {
@@ -333,7 +332,7 @@ status write_atlas43(FILE* f, const atlas& a)
     const resolved* r = nullptr;
     status s = facts_of(a, &scratch, &r);
     if (s != status::ok) return s;
-    if (validate_facts(*r) != status::ok || !pages_match(*r, a.pages)) return status::bad_argument;
+    if (validate_facts(*r) != status::ok || !facts_describe_pages(*r, a.pages)) return status::bad_argument;
     // Every page is encoded before the first byte goes out, so a failure writes nothing.
     std::unique_ptr<png_bytes[]> pngs(new (std::nothrow) png_bytes[a.pages.size() + 1]);
     if (!pngs) return status::no_memory;

@@ -28,6 +28,9 @@ status write_atlas43(FILE* f, const atlas& a);
 // sorted, every slot's box inside its page. ok or corrupt.
 status validate_facts(const resolved& facts);
 
+// Whether pages are the ones facts.pages describes: as many, of those sizes and channels.
+bool facts_describe_pages(const resolved& facts, const qovarray<page>& pages);
+
 }  // namespace atlas
 }  // namespace qov
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "font/atlas/atlas_file.hpp"
+#include "font/atlas/atlas_file43.hpp"
 #include "font/atlas/atlas_io.hpp"
 
 namespace qov
@@ -123,6 +124,12 @@ bool kerning_ok(const atlas& a)
 
 status validate(const atlas& a)
 {
+    if (!has_records(a)) {  // read from a 4.3 file: its facts are what must hold
+        const resolved* r = a.facts.get();
+        if (validate_facts(*r) != status::ok || !facts_describe_pages(*r, a.pages))
+            return status::corrupt;
+        return status::ok;
+    }
     const bool ok = header_ok(a) && faces_ok(a) && rects_ok(a) && ranges_ok(a) &&
                     metrics_ok(a) && kerning_ok(a);
     return ok ? status::ok : status::corrupt;

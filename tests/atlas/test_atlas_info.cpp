@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "font/builder/builder.hpp"
+#include "font/builder/charset.hpp"
 #include "tests/atlas/atlastest_atlases.hpp"
 
 using namespace qov;
@@ -171,6 +173,38 @@ TEST(atlas_info, JsonAgreesWithTheRecordAndTheText)
     const report text = parse(info({dir.file("small.atlas")}, dir).out);
     EXPECT_EQ(text.field.at("occupancy"),
               format("%.1f%%", j.at("occupancy_percent").get<double>()));
+}
+
+// An atlas of several pages: the text names each page after the first, the JSON lists them all.
+TEST(atlas_info, ListsEveryPage)
+{
+    fonttest::scratchdir dir;
+    atlas::build_options o;
+    o.faces[0].path = fonttest::dejavu_sans.c_str();
+    o.px = 30;
+    o.max_width = o.max_height = 128;
+    atlas::charset_add_named("latin1", &o.codepoints);
+    atlas::charset_normalize(&o.codepoints);
+    atlas::atlas a;
+    atlas::build_report built;
+    ASSERT_EQ(atlas::build(o, &a, &built), status::ok);
+    ASSERT_GT(a.pages.size(), 2);
+    ASSERT_EQ(atlas::save(dir.file("paged.atlas").c_str(), a), status::ok);
+    const report text = parse(info({dir.file("paged.atlas")}, dir).out);
+    EXPECT_EQ(text.field.at("pages"), std::to_string(a.pages.size()));
+    const long last = a.pages.size() - 1;
+    EXPECT_EQ(text.field.at("page " + std::to_string(last)),
+              std::to_string(a.pages[last].image.Nx) + " x " +
+                  std::to_string(a.pages[last].image.Ny));
+    const nlohmann::json j =
+        nlohmann::json::parse(info({"--json", dir.file("paged.atlas")}, dir).out, nullptr, false);
+    ASSERT_TRUE(j.is_object());
+    ASSERT_EQ(j.at("pages").size(), (size_t)a.pages.size());
+    for (long p = 0; p < a.pages.size(); p++) {
+        EXPECT_EQ(j.at("pages")[p].at("width"), a.pages[p].image.Nx) << p;
+        EXPECT_EQ(j.at("pages")[p].at("height"), a.pages[p].image.Ny) << p;
+        EXPECT_EQ(j.at("pages")[p].at("channels"), 1) << p;
+    }
 }
 
 TEST(atlas_info, ExitStatusesAndMessages)

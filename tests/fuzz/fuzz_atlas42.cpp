@@ -1,7 +1,8 @@
-// The atlas loader that reads both 4.1 and 4.2 files, on a stream over the bytes. Checked beyond
+// The atlas loader that reads 4.1, 4.2 and 4.3 files, on a stream over the bytes. Checked beyond
 // memory safety: a failed load leaves the caller's atlas alone; a loaded atlas passes validation
-// and lays a text out; a loaded 4.2 atlas saves, loads again and saves to the same bytes. (A 4.1
-// file carries no em size, which the 4.2 writer needs, so it is not written back.)
+// and lays a text out; a loaded 4.2 or 4.3 atlas saves (as 4.3), loads again and saves to the
+// same bytes. (A 4.1 file carries no em size, which the writer needs, so it is not written
+// back.)
 
 #include <cstdint>
 #include <cstdio>
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (atl::validate(a) != atl::status::ok) qov::fuzz::fail("loaded atlas fails validation");
     lay_out(a);
-    if (a.version != 42) return 0;
+    if (a.version == 41) return 0;
     qov::fuzz::check_resave(
         a, [](FILE* g, const atl::atlas& x) { return atl::save(g, x) == atl::status::ok; },
         [](FILE* g, atl::atlas* x) { return atl::load(g, x) == atl::status::ok; }, true);

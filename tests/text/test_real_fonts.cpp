@@ -114,19 +114,50 @@ qov::qovimage freetype_glyph(FT_Face face, unsigned int c, int em, int factor, i
     return img;
 }
 
-// DejaVu Sans at em px in mode, holding the ASCII characters of chars (one worker thread).
+// DejaVu Sans at em px in mode, holding the ASCII characters of chars (one worker thread), on
+// pages of at most page_side a side.
 bool build_dejavu(int em, qov::atlas::glyph_mode mode, const std::string& chars,
-                  qov::atlas::atlas* out)
+                  qov::atlas::atlas* out, int page_side = 4096)
 {
     qov::atlas::build_options o;
     o.faces[0].path = fonttest::dejavu_sans.c_str();
     o.px = em;
     o.mode = mode;
     o.threads = 1;
+    o.max_width = o.max_height = page_side;
     for (char c : chars) o.codepoints.append((uint32_t)(unsigned char)c);
     std::sort(o.codepoints.data, o.codepoints.data + o.codepoints.length);
+    o.codepoints.length =
+        std::unique(o.codepoints.data, o.codepoints.data + o.codepoints.length) - o.codepoints.data;
     qov::atlas::build_report report;
     return qov::atlas::build(o, out, &report) == status::ok;
+}
+
+// Where a glyph lies in the texture changes nothing on the page: a text drawn from an atlas of
+// many small pages is the text drawn from one page, pixel for pixel, at 1x and scaled.
+TEST(TextRealFonts, PagedAtlasDrawsAsOnePage)
+{
+    const std::string text = "Hello AVATAR, naive fjord; Tokyo 1234567890!";
+    for (qov::atlas::glyph_mode mode : {qov::atlas::glyph_mode::aa, qov::atlas::glyph_mode::sdf}) {
+        qov::atlas::atlas one, paged;
+        ASSERT_TRUE(build_dejavu(40, mode, text, &one));
+        ASSERT_TRUE(build_dejavu(40, mode, text, &paged, 64));
+        ASSERT_EQ(one.pages.size(), 1);
+        ASSERT_GT(paged.pages.size(), 4);
+        for (float size : {0.0f, 64.0f}) {
+            qov::text::layout_options o;
+            o.size_px = size;
+            qov::qovimage a, b;
+            ASSERT_EQ(qov::text::render(lay(text, one, o), one, qov::text::raster_options(), &a),
+                      status::ok);
+            ASSERT_EQ(
+                qov::text::render(lay(text, paged, o), paged, qov::text::raster_options(), &b),
+                status::ok);
+            ASSERT_EQ(a.Nx, b.Nx);
+            ASSERT_EQ(a.Ny, b.Ny);
+            EXPECT_EQ(std::memcmp(a.data, b.data, 4 * (size_t)a.Nx * a.Ny), 0) << size;
+        }
+    }
 }
 
 TEST(TextRealFonts, SdfScaledUpStaysCloseToFreeTypeAtThatSize)
