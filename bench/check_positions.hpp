@@ -65,7 +65,7 @@ inline bool build_atlas(const std::string& path, qov::atlas::glyph_mode mode,
     chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
     qov::atlas::build_options o;
     o.faces[0].path = path.c_str();
-    o.px = atlas_px;
+    o.size = qov::atlas::size_from_pixels(atlas_px);
     o.mode = mode;
     o.threads = 1;
     for (uint32_t c : chars) o.codepoints.append(c);

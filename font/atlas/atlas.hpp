@@ -1,11 +1,12 @@
 #ifndef QOV_ATLAS_ATLAS_HPP
 #define QOV_ATLAS_ATLAS_HPP
 
-// The atlas as the new tools see it: the grid atlas's records (header numbers, per-range glyph
-// metrics and slots, texture) plus what the 4.2 file adds: glyph mode, distance-field spread,
-// padding, the em in pixels, a texture rectangle for every slot, per-face facts and kerning.
-// A 4.1 file loads into the same record with its grid cells as rectangles. The atlas also
-// carries its resolved facts (resolved.hpp), what layout, exports and info read.
+// The atlas as the new tools see it: its resolved facts (resolved.hpp), what layout, exports
+// and info read, and its texture pages. A built atlas, or one read from a 4.3 file, is those
+// alone. One read from a 4.1 or 4.2 file also keeps the records the facts were resolved from:
+// the grid atlas's (header numbers, per-range glyph metrics and slots) plus what the 4.2 file
+// adds (glyph mode, distance-field spread, padding, the em, a texture rectangle for every
+// slot, per-face facts and kerning); a 4.1 file gives its grid cells as rectangles.
 
 #include <cstdint>
 #include <memory>
@@ -92,15 +93,6 @@ struct page
     qovimage image;
 };
 
-// A glyph's exact advance, where the builder knows it: 26.6 pixels as FreeType gives it for
-// the glyph as rendered. The records' whole-pixel hadvance stands where none is given.
-struct exact_advance
-{
-    int32_t typeface = 0;
-    uint32_t code = 0;
-    int32_t advance64 = 0;
-};
-
 class resolved;  // resolved.hpp
 
 // An atlas's resolved facts, or none: owns one resolved value. Copying copies it (or leaves
@@ -131,8 +123,9 @@ class held_facts
 class atlas
 {
   public:
-    // Header numbers, ranges (metrics and slots). Its texture is left empty: the pixels are in
-    // `pages`. An atlas read from a 4.3 file has no records at all: its facts are everything.
+    // Header numbers, ranges (metrics and slots) of an atlas read from a 4.1 or 4.2 file; its
+    // texture is left empty, the pixels are in `pages`. A built atlas, or one read from a 4.3
+    // file, has no records at all: its facts are everything.
     font4::qovfontatlas base;
     int32_t version = 43;      // the file it was read from: 41, 42 or 43
     glyph_mode mode = glyph_mode::mono;
@@ -144,17 +137,15 @@ class atlas
     qovarray<rect> rects;           // rects[slot], one per filled slot (base.Nfilled)
     qovarray<face_info> faces;      // one per face present, in typeface order
     qovarray<kern_pair> kerning;    // sorted by (typeface, left, right), no duplicates
-    qovarray<exact_advance> advances;  // sorted by (typeface, code), no duplicates; may be empty
     qovarray<page> pages;           // the texture: rects[s].page names the page of slot s
-    // The facts of the records above, filled by load and build. Whoever edits the records
-    // after that must call refresh_facts (resolved.hpp), or readers see the facts as they were.
-    // An atlas made in memory without them is resolved by each reader on every call; one read
-    // from a 4.3 file has only these.
+    // The facts, filled by load and build. Whoever edits the records of an atlas that has them
+    // must call refresh_facts (resolved.hpp) after, or readers see the facts as they were. An
+    // atlas made in memory from records alone is resolved by each reader on every call.
     held_facts facts;
 };
 
-// Whether the atlas has records (built, or read from a 4.1 or 4.2 file) rather than only the
-// facts a 4.3 file holds.
+// Whether the atlas has records (read from a 4.1 or 4.2 file, or made in memory from them)
+// rather than only facts (built, or read from a 4.3 file).
 bool has_records(const atlas& a);
 
 // Share of the pages covered by the glyph rectangles (their union, padding included), 0-1;

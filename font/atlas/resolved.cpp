@@ -72,26 +72,6 @@ resolved_glyph glyph_of(const font4::qovglyphmetrics& m, uint32_t code, int32_t 
     return g;
 }
 
-// The builder's exact advance of (typeface, code), when it gave one.
-const exact_advance* exact_of(const atlas& a, int32_t typeface, uint32_t code)
-{
-    const exact_advance* b = a.advances.data;
-    const exact_advance* e = b + a.advances.length;
-    const exact_advance* p = std::lower_bound(b, e, 0, [&](const exact_advance& x, int) {
-        return x.typeface < typeface || (x.typeface == typeface && x.code < code);
-    });
-    return p != e && p->typeface == typeface && p->code == code ? p : nullptr;
-}
-
-void apply_exact_advances(const atlas& a, int32_t typeface, resolved_face* f)
-{
-    if (a.advances.length == 0) return;
-    for (long i = 0; i < f->glyphs.length; i++) {
-        const exact_advance* x = exact_of(a, typeface, f->glyphs[i].code);
-        if (x != nullptr) f->glyphs[i].advance64 = x->advance64;
-    }
-}
-
 // Every record of the face's ranges, ascending code points, the first range's record kept
 // where ranges overlap (as the atlas's own lookup has it).
 status collect_glyphs(const atlas& a, int32_t typeface, const qovarray<rect>& boxes,
@@ -127,7 +107,6 @@ status collect_glyphs(const atlas& a, int32_t typeface, const qovarray<rect>& bo
     f->glyphs.length = std::unique(b, e, same) - b;
     for (long i = 0; i < f->glyphs.length && f->glyphs[i].code < 128; i++)
         f->ascii[f->glyphs[i].code] = (int32_t)i + 1;
-    apply_exact_advances(a, typeface, f);
     return status::ok;
 }
 
@@ -201,11 +180,23 @@ resolved* copy_of(const resolved& r)
 
 }  // namespace
 
+void take_regular_facts(resolved* r)
+{
+    for (int32_t t = 0; t < typeface_count; t++)
+        if (!r->faces[t].present) copy_facts(r->faces[regular_typeface], &r->faces[t]);
+}
+
 int64_t whole_pixels(int64_t v64) { return v64 >= 0 ? (v64 + 32) / 64 : -((-v64 + 32) / 64); }
 
 status resolve(const atlas& a, resolved* out)
 {
     if (out == nullptr) return status::bad_argument;
+    if (!has_records(a)) {  // its facts are all it has
+        std::unique_ptr<resolved> copy(copy_of(*a.facts.get()));
+        if (!copy) return status::no_memory;
+        *out = std::move(*copy);
+        return status::ok;
+    }
     resolved r;
     r.slot_boxes = a.rects;
     if (r.slot_boxes.size() != a.rects.size()) return status::no_memory;
@@ -213,15 +204,10 @@ status resolve(const atlas& a, resolved* out)
         const status s = resolve_face(a, t, r.slot_boxes, &r.faces[t]);
         if (s != status::ok) return s;
     }
-    for (int32_t t = 0; t < typeface_count; t++)
-        if (!r.faces[t].present) copy_facts(r.faces[font4::typefacetype_normal], &r.faces[t]);
+    take_regular_facts(&r);
     r.has_nochar = a.base.use_nochar != 0;
     if (r.has_nochar) r.nochar = glyph_of(a.base.nocharmetrics, 0, 0, r.slot_boxes);
     r.nochar.rendered = r.has_nochar;
-    if (r.has_nochar) {
-        const exact_advance* x = exact_of(a, regular_typeface, 0);
-        if (x != nullptr) r.nochar.advance64 = x->advance64;
-    }
     r.space_width = a.base.rendercontrol.spacewidth;
     r.em64 = a.em64;
     r.asked_size = a.base.charheight;

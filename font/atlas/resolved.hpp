@@ -91,8 +91,12 @@ class resolved
     int32_t kerning64(int32_t typeface, uint32_t left, uint32_t right) const;
 };
 
-// Fills *out from a. ok, no_memory, or bad_argument for a null out. Does not validate: records
-// that break the atlas's rules resolve as they stand (a slot outside the rectangles gets an
+// Gives every face the atlas lacks (not present) regular's names and metrics.
+void take_regular_facts(resolved* r);
+
+// Fills *out from a's records, or with a copy of its facts when it has none (has_records). ok,
+// no_memory, or bad_argument for a null out. Does not validate: records that break the
+// atlas's rules resolve as they stand (a slot outside the rectangles gets an
 // empty box, a range entry beyond its metrics is skipped).
 status resolve(const atlas& a, resolved* out);
 

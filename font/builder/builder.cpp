@@ -7,7 +7,7 @@
 #include <new>
 
 #include "font/atlas/resolved.hpp"
-#include "font/builder/atlas_records.hpp"
+#include "font/builder/atlas_facts.hpp"
 #include "font/builder/ft_faces.hpp"
 #include "font/builder/kerning.hpp"
 #include "font/builder/render_pool.hpp"
@@ -28,7 +28,7 @@ bool options_valid(const build_options& o)
     if (o.faces[0].path == nullptr) return false;
     for (const face_spec& f : o.faces)
         if (f.index < 0) return false;
-    if (o.px == 0 ? (o.size_pt < 1 || o.size_pt > 1000) : (o.px < 1 || o.px > 2000)) return false;
+    if (o.size.em64 < 1 || o.size.em64 > most_em64) return false;
     if (o.mode != glyph_mode::mono && o.mode != glyph_mode::aa && o.mode != glyph_mode::sdf)
         return false;
     if (o.pack != pack_mode::grid && o.pack != pack_mode::tight) return false;
@@ -215,20 +215,39 @@ status pack(const build_options& o, int32_t padding, const glyph_image* images,
     return status::ok;
 }
 
-status kerning(const build_options& o, const ft_faces& faces, int32_t em64,
-               qovarray<kern_pair>* out)
+// Every face's pairs into its facts.
+status kerning(const build_options& o, const ft_faces& faces, resolved* r)
 {
     if (!o.kerning) return status::ok;
     for (int t = 0; t < 4; t++) {
         if (faces.face(t) == nullptr) continue;
-        const status s = collect_kerning(faces.face(t), o.faces[t], t, em64, o.codepoints.data,
-                                         o.codepoints.length, out);
+        const status s = collect_kerning(faces.face(t), o.faces[t], t, o.size.em64,
+                                         o.codepoints.data, o.codepoints.length,
+                                         &r->faces[t].kerning);
         if (s != status::ok) return s;
     }
     return status::ok;
 }
 
 }  // namespace
+
+build_size size_from_points(int32_t points)
+{
+    build_size s;
+    s.em64 = (int32_t)(((int64_t)points * 64 * 100 + 36) / 72);
+    s.unit = size_unit::points;
+    s.asked = points;
+    return s;
+}
+
+build_size size_from_pixels(int32_t pixels)
+{
+    build_size s;
+    s.em64 = (int32_t)((int64_t)pixels * 64);
+    s.unit = size_unit::pixels;
+    s.asked = pixels;
+    return s;
+}
 
 status build(const build_options& options, atlas* out, build_report* report)
 {
@@ -259,28 +278,36 @@ status build(const build_options& options, atlas* out, build_report* report)
     s = pool.start(options, tasks.data, n, images.get());
     if (s != status::ok) return s;
     // Kerning needs no glyph: the calling thread measures it while the workers render.
-    atlas result;
-    s = kerning(options, faces, em_of(options), &result.kerning);
+    std::unique_ptr<resolved> facts(new (std::nothrow) resolved);
+    s = facts ? kerning(options, faces, facts.get()) : status::no_memory;
     const status rendered = pool.finish();
     if (s != status::ok) return s;
     if (rendered != status::ok) return rendered;
 
-    result.padding = padding_of(options);
+    const int32_t padding = padding_of(options);
+    qovarray<rect> boxes;
     qovarray<packing> layout;
-    s = pack(options, result.padding, images.get(), tasks, &result.rects, &layout, report);
+    s = pack(options, padding, images.get(), tasks, &boxes, &layout, report);
     if (s != status::ok) return s;
-    s = fill_records(options, faces, map, images.get(), layout, &result);
-    if (s == status::ok) s = fill_advances(tasks.data, images.get(), n, &result);
+    atlas result;
+    const built_glyphs built{tasks.data, images.get(), n, &boxes, &layout};
+    s = fill_facts(options, faces, built, padding, facts.get(), &result.pages);
     if (s != status::ok) return s;
-
+    // The facts are the atlas: no records, as an atlas read from a 4.3 file.
+    result.version = 43;
+    result.mode = facts->mode;
+    result.pack = facts->pack;
+    result.spread = facts->spread;
+    result.padding = facts->padding;
+    result.em64 = facts->em64;
+    result.asked_unit = facts->asked_unit;
     report->glyphs = n;
     report->texture_width = layout[0].width;
     report->texture_height = layout[0].height;
     report->pages = layout.length;
+    for (const resolved_face& f : facts->faces) report->kerning_pairs += f.kerning.length;
+    result.facts.set(std::move(facts));
     report->occupancy = occupancy(result);
-    report->kerning_pairs = result.kerning.length;
-    s = refresh_facts(&result);
-    if (s != status::ok) return s;
     *out = std::move(result);
     return status::ok;
 }

@@ -23,11 +23,26 @@ struct face_spec
     int32_t index = 0;
 };
 
+// The size a build is asked for. The em is the only size; the rest says, for information,
+// how it was asked.
+struct build_size
+{
+    int32_t em64 = 1333;  // the em in 26.6 pixels
+    size_unit unit = size_unit::points;
+    int32_t asked = 15;
+};
+
+const int32_t most_em64 = 2000 * 64;  // the largest em a build renders
+
+// Points at 100 dpi, converted as FreeType converts them (15 points: em64 1333).
+build_size size_from_points(int32_t points);
+// A whole number of pixels.
+build_size size_from_pixels(int32_t pixels);
+
 struct build_options
 {
     face_spec faces[4];      // by typeface number (font4::typefacetype_*); regular required
-    int32_t size_pt = 15;    // points at 100 dpi, used when px is 0
-    int32_t px = 0;          // the em in whole pixels; 0: use size_pt
+    build_size size;         // 15 points unless set
     qovarray<uint32_t> codepoints;  // the character set: sorted, no duplicates
     glyph_mode mode = glyph_mode::aa;
     int32_t spread = 8;      // sdf only, pixels

@@ -38,9 +38,8 @@ status ft_faces::open(const build_options& options, int32_t* failed)
             faces[t] = nullptr;
             return status::face_unreadable;
         }
-        const FT_Error e = options.px > 0
-                               ? FT_Set_Pixel_Sizes(faces[t], 0, (FT_UInt)options.px)
-                               : FT_Set_Char_Size(faces[t], options.size_pt * 64, 0, 100, 0);
+        // At 72 dpi a 26.6 point is a 26.6 pixel: the em asked for, exactly.
+        const FT_Error e = FT_Set_Char_Size(faces[t], 0, options.size.em64, 72, 72);
         if (e == 0) continue;
         const bool bitmap_only = !FT_IS_SCALABLE(faces[t]) && faces[t]->num_fixed_sizes > 0;
         return bitmap_only ? status::face_size_missing : status::face_unreadable;

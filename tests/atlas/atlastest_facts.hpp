@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "font/atlas/resolved.hpp"
 
@@ -65,6 +66,19 @@ inline void expect_same_facts(const atlas::resolved& a, const atlas::resolved& b
         EXPECT_EQ(a.pages[p].height, b.pages[p].height);
     }
     EXPECT_TRUE(a.slot_boxes == b.slot_boxes);
+}
+
+// Every face's kerning pairs from the atlas's facts (its records resolved when it carries
+// none), face by face, each face's sorted by (left, right).
+inline std::vector<atlas::kern_pair> all_kerning(const atlas::atlas& a)
+{
+    atlas::resolved scratch;
+    const atlas::resolved* r = nullptr;
+    std::vector<atlas::kern_pair> out;
+    if (atlas::facts_of(a, &scratch, &r) != atlas::status::ok) return out;
+    for (const atlas::resolved_face& f : r->faces)
+        for (long i = 0; i < f.kerning.size(); i++) out.push_back(f.kerning[i]);
+    return out;
 }
 
 // The pixels two atlases' pages hold, as their channel count says: alpha alone for one.

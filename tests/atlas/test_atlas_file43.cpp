@@ -75,7 +75,7 @@ status build(atlas::glyph_mode mode, int max_side, atlas::atlas* out)
     atlas::build_options o;
     o.faces[0].path = fonttest::dejavu_sans.c_str();
     o.faces[1].path = fonttest::dejavu_bold.c_str();
-    o.px = 28;
+    o.size = qov::atlas::size_from_pixels(28);
     o.mode = mode;
     o.max_width = max_side;
     o.max_height = max_side;

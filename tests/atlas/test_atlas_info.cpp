@@ -181,7 +181,7 @@ TEST(atlas_info, ListsEveryPage)
     fonttest::scratchdir dir;
     atlas::build_options o;
     o.faces[0].path = fonttest::dejavu_sans.c_str();
-    o.px = 30;
+    o.size = qov::atlas::size_from_pixels(30);
     o.max_width = o.max_height = 128;
     atlas::charset_add_named("latin1", &o.codepoints);
     atlas::charset_normalize(&o.codepoints);

@@ -247,7 +247,7 @@ status built(const fonttest::scratchdir&, atlas::atlas* out)
 {
     atlas::build_options o;
     o.faces[0].path = fonttest::dejavu_sans.c_str();
-    o.px = 20;
+    o.size = qov::atlas::size_from_pixels(20);
     o.threads = 1;
     for (uint32_t c : {0x20u, 0x41u, 0x56u, 0x61u, 0xE9u}) o.codepoints.append(c);  // " AVaé"
     atlas::build_report report;
@@ -269,7 +269,9 @@ TEST(Resolved, LoadedAndBuiltAtlasesCarryTheirFacts)
         const atlas::resolved* carried = a.facts.get();
         EXPECT_NE(carried, nullptr);
         if (carried == nullptr) continue;
-        expect_glyphs_match_records(a, *carried);
+        if (atlas::has_records(a)) expect_glyphs_match_records(a, *carried);
+        // A built atlas is its facts: resolving it again copies them.
+        EXPECT_EQ(atlas::has_records(a), std::string(c.what) != "built");
         atlas::resolved fresh;
         ASSERT_EQ(atlas::resolve(a, &fresh), status::ok);
         atlastest::expect_same_facts(*carried, fresh);

@@ -11,6 +11,7 @@
 #include "font/atlas/resolved.hpp"
 #include "font/builder/builder.hpp"
 #include "font/builder/charset.hpp"
+#include "tests/atlas/atlastest_facts.hpp"
 #include "tests/builder/builder_fixture.hpp"
 #include "tests/builder/ft_direct.hpp"
 
@@ -26,13 +27,20 @@ using atlas::pack_mode;
 
 // Every rectangle inside its page, and no rectangle (padding included) reaching into another
 // glyph's bitmap on that page: neighbours may share only their transparent padding.
+const qovarray<atlas::rect>& boxes_of(const atlas::atlas& a)
+{
+    static const qovarray<atlas::rect> none;
+    return a.facts.get() != nullptr ? a.facts.get()->slot_boxes : none;
+}
+
 void expect_rects_sound(const atlas::atlas& a)
 {
-    const long n = a.rects.length;
+    const qovarray<atlas::rect>& boxes = boxes_of(a);
+    const long n = boxes.length;
     const int p = a.padding;
-    ASSERT_EQ(n, a.base.Nfilled);
+    ASSERT_GT(n, 0);
     for (long i = 0; i < n; i++) {
-        const atlas::rect& r = a.rects[i];
+        const atlas::rect& r = boxes[i];
         ASSERT_TRUE(r.page >= 0 && r.page < a.pages.length) << "rect " << i;
         const qovimage& tex = a.pages[r.page].image;
         ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= tex.Nx && r.y + r.h <= tex.Ny)
@@ -42,10 +50,10 @@ void expect_rects_sound(const atlas::atlas& a)
     }
     for (long i = 0; i < n; i++)
         for (long j = 0; j < n; j++) {
-            const atlas::rect& q = a.rects[i];
-            const atlas::rect ink = {a.rects[j].x + p, a.rects[j].y + p, a.rects[j].w - 2 * p,
-                                     a.rects[j].h - 2 * p};
-            if (i == j || q.page != a.rects[j].page || q.w == 0 || q.h == 0 || ink.w == 0 ||
+            const atlas::rect& q = boxes[i];
+            const atlas::rect ink = {boxes[j].x + p, boxes[j].y + p, boxes[j].w - 2 * p,
+                                     boxes[j].h - 2 * p};
+            if (i == j || q.page != boxes[j].page || q.w == 0 || q.h == 0 || ink.w == 0 ||
                 ink.h == 0)
                 continue;
             const bool apart = q.x + q.w <= ink.x || ink.x + ink.w <= q.x ||
@@ -59,7 +67,7 @@ void expect_rects_sound(const atlas::atlas& a)
 void expect_slot_is(const atlas::atlas& a, long s, const ft_glyph& g, const char* what)
 {
     SCOPED_TRACE(what);
-    const atlas::rect& r = a.rects[s];
+    const atlas::rect& r = boxes_of(a)[s];
     const int p = a.padding;
     if (g.width == 0 || g.height == 0) {
         EXPECT_EQ(r.w, 2 * p);
@@ -98,8 +106,8 @@ void check_against_freetype(const glyph_case& c)
     atlas::build_options o;
     o.faces[0].path = c.face->c_str();
     o.mode = c.mode;
-    o.size_pt = c.size_pt;
-    o.px = c.px;
+    o.size = c.px > 0 ? qov::atlas::size_from_pixels(c.px)
+                      : qov::atlas::size_from_points(c.size_pt);
     o.spread = c.spread;
     o.padding = c.padding;
     o.pack = c.pack;
@@ -129,38 +137,34 @@ void check_against_freetype(const glyph_case& c)
     ASSERT_NE(ft.ft(), nullptr);
     const ft_glyph notdef = ft.render(0, true, c.mode);
     expect_slot_is(a, 0, notdef, "notdef");
-    EXPECT_EQ(a.base.nocharmetrics.width, notdef.width);
-    EXPECT_EQ(a.base.nocharmetrics.ybearing, notdef.top);
+    EXPECT_EQ(facts->nochar.width, notdef.width);
+    EXPECT_EQ(facts->nochar.ybearing, notdef.top);
+    EXPECT_EQ(facts->nochar.advance64, notdef.advance64);
 
     long checked = 0, missing = 0;
-    for (long k = 0; k < a.base.ranges.length; k++) {
-        const font4::qovfontatlas_glyphrange& range = a.base.ranges[k];
-        for (long i = 0; i < range.slots.length; i++) {
-            const uint32_t cp = (uint32_t)range.charindmin + (uint32_t)i;
-            const font4::qovglyphmetrics& m = range.gmetrics[i];
-            if (!ft.maps(cp)) {
-                EXPECT_EQ(range.slots[i], font4::font4_whitespacenochar(cp) ? -1 : 0) << cp;
-                EXPECT_EQ(m.haschar, font4::glyph_missing);
-                if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) continue;  // no glyph, none missing
-                ASSERT_LT(missing, report.missing.length);
-                EXPECT_EQ(report.missing[missing++], cp);
-                continue;
-            }
-            const ft_glyph g = ft.render(cp, false, c.mode);
-            ASSERT_GT(range.slots[i], 0) << cp;
-            EXPECT_EQ(m.haschar, 1);
-            EXPECT_EQ(m.width, g.width) << cp;
-            EXPECT_EQ(m.height, g.height) << cp;
-            EXPECT_EQ(m.xbearing, g.left) << cp;
-            EXPECT_EQ(m.ybearing, g.top) << cp;
-            EXPECT_EQ(m.hadvance, g.advance) << cp;
-            // The exact advance as FreeType gives it for the glyph as rendered.
-            const atlas::resolved_glyph* r = facts->find(0, cp);
-            ASSERT_NE(r, nullptr) << cp;
-            EXPECT_EQ(r->advance64, g.advance64) << cp;
-            expect_slot_is(a, range.slots[i], g, ("U+" + std::to_string(cp)).c_str());
-            checked++;
+    for (long i = 0; i < o.codepoints.length; i++) {
+        const uint32_t cp = o.codepoints[i];
+        const atlas::resolved_glyph* r = facts->find(0, cp);
+        if (!ft.maps(cp)) {
+            EXPECT_EQ(r, nullptr) << cp;
+            if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) continue;  // no glyph, none missing
+            ASSERT_LT(missing, report.missing.length);
+            EXPECT_EQ(report.missing[missing++], cp);
+            continue;
         }
+        const ft_glyph g = ft.render(cp, false, c.mode);
+        ASSERT_NE(r, nullptr) << cp;
+        ASSERT_GT(r->slot, 0) << cp;
+        EXPECT_TRUE(r->rendered) << cp;
+        EXPECT_EQ(r->width, g.width) << cp;
+        EXPECT_EQ(r->height, g.height) << cp;
+        EXPECT_EQ(r->xbearing, g.left) << cp;
+        EXPECT_EQ(r->ybearing, g.top) << cp;
+        // The exact advance as FreeType gives it for the glyph as rendered.
+        EXPECT_EQ(r->advance64, g.advance64) << cp;
+        EXPECT_EQ(r->box, boxes_of(a)[r->slot]) << cp;
+        expect_slot_is(a, r->slot, g, ("U+" + std::to_string(cp)).c_str());
+        checked++;
     }
     EXPECT_EQ(missing, report.missing.length);
     EXPECT_EQ(checked + 1, report.glyphs);
@@ -202,24 +206,31 @@ TEST(BuilderGlyphs, ClassicFourFacesPackedDensely)
     EXPECT_LE((long)report.texture_width * report.texture_height, 1024L * 799);
     EXPECT_GE(report.occupancy, 0.9);
     // The union of the rectangles, counted pixel by pixel here.
+    const qovarray<atlas::rect>& boxes = boxes_of(a);
+    ASSERT_EQ(a.pages.length, 1);
     std::vector<unsigned char> mask((size_t)a.pages[0].image.Nx * a.pages[0].image.Ny, 0);
-    for (long i = 0; i < a.rects.length; i++)
-        for (int y = a.rects[i].y; y < a.rects[i].y + a.rects[i].h; y++)
-            for (int x = a.rects[i].x; x < a.rects[i].x + a.rects[i].w; x++)
+    for (long i = 0; i < boxes.length; i++)
+        for (int y = boxes[i].y; y < boxes[i].y + boxes[i].h; y++)
+            for (int x = boxes[i].x; x < boxes[i].x + boxes[i].w; x++)
                 mask[(size_t)y * a.pages[0].image.Nx + x] = 1;
     double covered = 0;
     for (unsigned char m : mask) covered += m;
     EXPECT_NEAR(report.occupancy, covered / (double)mask.size(), 1e-9);
     EXPECT_EQ(report.texture_width, a.pages[0].image.Nx);
     EXPECT_EQ(report.texture_height, a.pages[0].image.Ny);
-    ASSERT_EQ(a.faces.length, 4);
-    EXPECT_STREQ(a.faces[1].family, "DejaVu Sans");
-    EXPECT_STREQ(a.faces[1].style, "Bold");
-    EXPECT_EQ(a.em64, 1333);
-    // Every face has a table for every run of the set, slots in its own face's glyphs.
-    for (long k = 0; k < a.base.ranges.length; k++)
-        EXPECT_EQ(a.base.ranges[k].slots.length,
-                  a.base.ranges[k].charindmax - a.base.ranges[k].charindmin);
+    const atlas::resolved& facts = *a.facts.get();
+    for (const atlas::resolved_face& f : facts.faces) {
+        EXPECT_TRUE(f.present);
+        EXPECT_STREQ(f.family, "DejaVu Sans");
+    }
+    EXPECT_STREQ(facts.faces[1].style, "Bold");
+    EXPECT_EQ(facts.em64, 1333);
+    // Slots run face by face: every glyph's slot its own, one glyph per slot but the box's.
+    std::vector<int> owners(boxes.length, 0);
+    for (const atlas::resolved_face& f : facts.faces)
+        for (long i = 0; i < f.glyphs.length; i++) owners[f.glyphs[i].slot]++;
+    owners[0]++;  // the missing-glyph box
+    EXPECT_EQ(std::count(owners.begin(), owners.end(), 1), boxes.length);
 }
 
 TEST(BuilderGlyphs, SameAtlasWhateverTheWorkerCount)
@@ -235,8 +246,7 @@ TEST(BuilderGlyphs, SameAtlasWhateverTheWorkerCount)
         o.threads = threads;
         atlas::atlas other;
         ASSERT_EQ(atlas::build(o, &other, &report), atlas::status::ok);
-        EXPECT_TRUE(other.rects == first.rects);
-        EXPECT_TRUE(other.base.ranges == first.base.ranges);
+        atlastest::expect_same_facts(*other.facts.get(), *first.facts.get());
         ASSERT_EQ(other.pages[0].image.Nx, first.pages[0].image.Nx);
         ASSERT_EQ(other.pages[0].image.Ny, first.pages[0].image.Ny);
         EXPECT_EQ(std::memcmp(other.pages[0].image.data, first.pages[0].image.data,
@@ -268,9 +278,9 @@ TEST(BuilderGlyphs, RefusesWhatCannotBeBuilt)
     EXPECT_EQ(atlas::build(unmapped, &a, &report), atlas::status::empty_charset);
 
     o.max_width = 64;
-    o.size_pt = 200;  // glyphs wider than the widest texture allowed
+    o.size = qov::atlas::size_from_points(200);  // glyphs wider than the widest texture allowed
     EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::glyph_too_wide);
-    EXPECT_EQ(a.rects.length, 0);  // left as it was
+    EXPECT_EQ(a.facts.get(), nullptr);  // left as it was
 }
 
 // Sizes are refused from the glyphs' measured boxes before a single glyph is rendered: the
@@ -291,7 +301,8 @@ TEST(BuilderGlyphs, RefusesTooLargeBeforeRendering)
     o.faces[0].path = sans().c_str();
     atlas::charset_add_named("latin", &o.codepoints);
     atlas::charset_normalize(&o.codepoints);
-    o.px = 2000;  // some 500 glyphs of up to 2000 x 2000 pixels: past 2^31 bytes of RGBA
+    // Some 500 glyphs of up to 2000 x 2000 pixels: past 2^31 bytes of RGBA.
+    o.size = qov::atlas::size_from_pixels(2000);
     counter c;
     o.progress = counter::count;
     o.progress_context = &c;
@@ -325,12 +336,12 @@ TEST(BuilderGlyphs, MeasuredWidthsAgreeWithRenderedOnes)
         atlas::charset_add_named("latin", &o.codepoints);
         atlas::charset_normalize(&o.codepoints);
         o.mode = c.mode;
-        o.px = c.px;
+        o.size = qov::atlas::size_from_pixels(c.px);
         atlas::atlas a;
         atlas::build_report report;
         ASSERT_EQ(atlas::build(o, &a, &report), atlas::status::ok);
         int32_t widest = 0;  // stored rectangles hold the padding on both sides
-        for (long s = 0; s < a.rects.length; s++) widest = std::max(widest, a.rects[s].w);
+        for (long s = 0; s < boxes_of(a).length; s++) widest = std::max(widest, boxes_of(a)[s].w);
         int32_t fits = 64;
         while (fits < widest) fits *= 2;
         o.max_width = fits;

@@ -15,6 +15,7 @@
 
 #include "font/builder/builder.hpp"
 #include "font/builder/charset.hpp"
+#include "tests/atlas/atlastest_facts.hpp"
 #include "tests/builder/builder_fixture.hpp"
 #include "tests/builder/ft_direct.hpp"
 
@@ -31,11 +32,12 @@ using pair_map = std::map<std::pair<uint32_t, uint32_t>, int32_t>;
 pair_map pairs_of(const atlas::atlas& a, int32_t t)
 {
     pair_map m;
-    for (long i = 0; i < a.kerning.length; i++) {
-        const atlas::kern_pair& k = a.kerning[i];
+    const std::vector<atlas::kern_pair> kerning = atlastest::all_kerning(a);
+    for (size_t i = 0; i < kerning.size(); i++) {
+        const atlas::kern_pair& k = kerning[i];
         EXPECT_NE(k.amount64, 0);
         if (i > 0) {
-            const atlas::kern_pair& p = a.kerning[i - 1];
+            const atlas::kern_pair& p = kerning[i - 1];
             EXPECT_TRUE(p.typeface < k.typeface ||
                         (p.typeface == k.typeface &&
                          (p.left < k.left || (p.left == k.left && p.right < k.right))))
@@ -107,7 +109,7 @@ atlas::atlas build_with(atlas::build_options o, const char* charset)
     atlas::atlas a;
     atlas::build_report r;
     EXPECT_EQ(atlas::build(o, &a, &r), atlas::status::ok);
-    EXPECT_EQ(r.kerning_pairs, a.kerning.length);
+    EXPECT_EQ(r.kerning_pairs, (long)atlastest::all_kerning(a).size());
     return a;
 }
 
@@ -133,8 +135,8 @@ TEST(Kerning, GposPairsEqualHarfBuzzShapingThePair)
     };
     for (const size_case sc : {size_case{15, 0}, size_case{15, 37}}) {
         atlas::build_options o = four_faces("ascii");
-        o.size_pt = sc.size_pt;
-        o.px = sc.px;
+        o.size = sc.px > 0 ? qov::atlas::size_from_pixels(sc.px)
+                           : qov::atlas::size_from_points(sc.size_pt);
         o.mode = atlas::glyph_mode::mono;
         const atlas::atlas a = build_with(std::move(o), "latin1");
         for (int t = 0; t < 4; t++) {
@@ -164,7 +166,7 @@ TEST(Kerning, GposOnlyFaceEqualsHarfBuzz)
     atlas::build_options o;
     o.faces[0].path = path.c_str();
     const atlas::atlas a = build_with(std::move(o), "latin1");
-    EXPECT_GT(a.kerning.length, 100);
+    EXPECT_GT(atlastest::all_kerning(a).size(), 100u);
     const hb_direct hb(path.c_str(), a.em64);
     const pair_map pairs = pairs_of(a, 0);
     for (const char* p : {"AV", "To", "LT"}) {
@@ -185,7 +187,7 @@ TEST(Kerning, KernTablePairsEqualFreeTypesKerning)
         SCOPED_TRACE(px);
         atlas::build_options o;
         o.faces[0].path = path.c_str();
-        o.px = px;
+        o.size = px > 0 ? qov::atlas::size_from_pixels(px) : qov::atlas::size_from_points(15);
         const atlas::atlas a = build_with(std::move(o), "latin1");
         const pair_map pairs = pairs_of(a, 0);
         ft_direct ft(path.c_str(), 0, 15, px, 8);
@@ -211,12 +213,12 @@ TEST(Kerning, NoneWhenTurnedOffOrWithoutTables)
 {
     atlas::build_options o = four_faces("ascii");
     o.kerning = false;
-    EXPECT_EQ(build_with(std::move(o), "ascii").kerning.length, 0);
+    EXPECT_EQ(atlastest::all_kerning(build_with(std::move(o), "ascii")).size(), 0u);
     // DejaVu Sans Mono has neither a kern table nor a GPOS kern feature.
     atlas::build_options mono;
     const std::string path = dejavu("DejaVuSansMono.ttf");
     mono.faces[0].path = path.c_str();
-    EXPECT_EQ(build_with(std::move(mono), "latin1").kerning.length, 0);
+    EXPECT_EQ(atlastest::all_kerning(build_with(std::move(mono), "latin1")).size(), 0u);
 }
 
 }  // namespace

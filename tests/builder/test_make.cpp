@@ -145,7 +145,7 @@ TEST(Make, WritesTheAtlasItBuiltAndSummarisesIt)
     EXPECT_EQ(j["glyphs"], report.glyphs - 1);  // the missing-glyph box is no glyph
     EXPECT_EQ(j["texture"]["width"], loaded.pages[0].image.Nx);
     EXPECT_EQ(j["texture"]["height"], loaded.pages[0].image.Ny);
-    EXPECT_EQ(j["kerning_pairs"], built.kerning.length);
+    EXPECT_EQ(j["kerning_pairs"], atlastest::all_kerning(built).size());
     // Missing: the private-use point only; control codes are no glyphs, so none is missing.
     EXPECT_EQ(j["missing"], std::vector<std::string>{"U+E000"});
     EXPECT_EQ(j["missing_count"], 1);

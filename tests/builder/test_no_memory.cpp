@@ -98,7 +98,7 @@ TEST(BuilderNoMemory, EveryFailedAllocationOfAKernedBuildIsNoMemory)
         SCOPED_TRACE(c.name);
         atlas::build_options o;
         o.faces[0].path = c.path.c_str();
-        o.px = 12;
+        o.size = qov::atlas::size_from_pixels(12);
         o.threads = 1;
         for (uint32_t cp : {0x20u, 0x41u, 0x54u, 0x56u, 0x6Fu, 0x79u})
             ASSERT_EQ(o.codepoints.append(cp), qovarray_success);
@@ -128,7 +128,7 @@ TEST(BuilderNoMemory, RenderPoolFinishWithoutWorkIsOk)
 
     atlas::build_options o;
     o.faces[0].path = sans().c_str();
-    o.px = 10;
+    o.size = qov::atlas::size_from_pixels(10);
     o.threads = 2;
     atlas::glyph_task tasks[3];
     tasks[0].notdef = true;

@@ -13,6 +13,7 @@
 #include "font/atlas/atlas_file.hpp"
 #include "font/builder/builder.hpp"
 #include "font/export/export.hpp"
+#include "tests/atlas/atlastest_facts.hpp"
 #include "tests/export/exporttest_atlases.hpp"
 #include "tests/export/exporttest_readers.hpp"
 #include "tests/tools/toolstest_run.hpp"
@@ -141,7 +142,7 @@ qov::atlas::atlas build_dejavu(glyph_mode mode, int page_side = 4096)
 {
     qov::atlas::build_options o;
     o.faces[0].path = fonttest::dejavu_sans.c_str();
-    o.size_pt = dejavu_points;
+    o.size = qov::atlas::size_from_points(dejavu_points);
     o.mode = mode;
     o.max_width = o.max_height = page_side;
     for (uint32_t c = 32; c < 127; c++) o.codepoints.append(c);
@@ -220,8 +221,7 @@ void expect_freetype_agrees(const json& font, const std::vector<std::string>& pa
 std::set<std::tuple<int, int, int>> builder_kerning(const qov::atlas::atlas& a)
 {
     std::set<std::tuple<int, int, int>> pairs;
-    for (long i = 0; i < a.kerning.size(); i++) {
-        const qov::atlas::kern_pair& k = a.kerning[i];
+    for (const qov::atlas::kern_pair& k : atlastest::all_kerning(a)) {
         const int px = (int)std::round(k.amount64 / 64.0);
         if (k.typeface == 0 && px != 0) pairs.insert({(int)k.left, (int)k.right, px});
     }

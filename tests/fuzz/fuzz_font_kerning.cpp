@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (path == nullptr) return 0;
     atl::build_options o;
     o.faces[0].path = path;
-    o.px = 8;
+    o.size = qov::atlas::size_from_pixels(8);
     o.mode = atl::glyph_mode::mono;
     o.threads = 1;
     o.kerning = true;

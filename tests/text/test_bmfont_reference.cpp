@@ -18,6 +18,7 @@
 #include "font/export/export.hpp"
 #include "font/text/layout.hpp"
 #include "font/text/raster.hpp"
+#include "tests/atlas/atlastest_facts.hpp"
 #include "tests/font/fonttest_util.hpp"
 
 namespace
@@ -93,13 +94,13 @@ TEST(TextBmfontReference, LayoutAndCompositingMatchTheExportedDescriptor)
     fonttest::scratchdir dir;
     qov::atlas::build_options o;
     o.faces[0].path = fonttest::dejavu_sans.c_str();
-    o.px = 21;
+    o.size = qov::atlas::size_from_pixels(21);
     o.threads = 1;
     for (uint32_t c = 32; c < 127; c++) o.codepoints.append(c);
     qov::atlas::atlas a;
     qov::atlas::build_report report;
     ASSERT_EQ(qov::atlas::build(o, &a, &report), qov::atlas::status::ok);
-    ASSERT_GT(a.kerning.length, 10);
+    ASSERT_GT(atlastest::all_kerning(a).size(), 10u);
     const std::string fnt = dir.file("font.fnt");
     ASSERT_EQ(qov::atlas::export_atlas(a, qov::atlas::export_format::bmfont, fnt.c_str()),
               qov::atlas::status::ok);

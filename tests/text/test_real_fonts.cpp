@@ -121,7 +121,7 @@ bool build_dejavu(int em, qov::atlas::glyph_mode mode, const std::string& chars,
 {
     qov::atlas::build_options o;
     o.faces[0].path = fonttest::dejavu_sans.c_str();
-    o.px = em;
+    o.size = qov::atlas::size_from_pixels(em);
     o.mode = mode;
     o.threads = 1;
     o.max_width = o.max_height = page_side;
@@ -186,7 +186,7 @@ TEST(TextRealFonts, SdfScaledUpStaysCloseToFreeTypeAtThatSize)
             ASSERT_GT(ft.Nx, 0);
             // Pen origin at (margin, margin + base x factor) in our image.
             const int ox = ro.margin + left;
-            const int oy = ro.margin + (a.faces[0].ascender64 / 64) * factor - top;
+            const int oy = ro.margin + (a.facts.get()->faces[0].ascender64 / 64) * factor - top;
             // Mean difference over the pixels either image inks, and the share of them more
             // than a quarter of full scale apart (corners, which a distance field rounds).
             double sum = 0;
@@ -214,7 +214,7 @@ TEST(TextRealFonts, KerningOfDejaVuTightensAV)
 {
     qov::atlas::build_options o;
     o.faces[0].path = fonttest::dejavu_sans.c_str();
-    o.px = 20;
+    o.size = qov::atlas::size_from_pixels(20);
     o.threads = 1;
     for (uint32_t c : {'A', 'V', 'X'}) o.codepoints.append(c);
     qov::atlas::atlas a;

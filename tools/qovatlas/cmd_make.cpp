@@ -66,6 +66,8 @@ struct make_command
     bool json = false;
     bool any_charset = false;
     bool spread_given = false;
+    int32_t size_pt = 0;  // --size and --px as given, 0 when not: made the build's em once read
+    int32_t px = 0;
     const char* chars_file = nullptr;
     atlas::utf8_damage damage;  // of the chars file
 };
@@ -131,8 +133,8 @@ int take_option(scanner* s, make_command* m)
         const char* accepts;
     };
     const number_option numbers[] = {
-        {"--size", 1, 1000, &m->build.size_pt, "points, 1-1000"},
-        {"--px", 1, 2000, &m->build.px, "pixels, 1-2000"},
+        {"--size", 1, 1000, &m->size_pt, "points, 1-1000"},
+        {"--px", 1, 2000, &m->px, "pixels, 1-2000"},
         {"--spread", 1, 64, &m->build.spread, "pixels, 1-64"},
         {"--padding", 0, 64, &m->build.padding, "pixels, 0-64"},
         {"--max-width", 64, 65536, &m->build.max_width, "a power of two, 64-65536"},
@@ -226,7 +228,6 @@ int take_option(scanner* s, make_command* m)
 int read_command(int argc, char** argv, make_command* m, bool* help_asked)
 {
     scanner s(argc, argv);
-    bool size_given = false;
     const char* regular = nullptr;
     while (!s.done()) {
         if (s.flag("--help") || s.flag("-h")) {
@@ -237,7 +238,6 @@ int read_command(int argc, char** argv, make_command* m, bool* help_asked)
         if (s.flag("--quiet")) { m->quiet = true; continue; }
         if (s.flag("--json")) { m->json = true; continue; }
         const char* arg = s.current();
-        if (std::strncmp(arg, "--size", 6) == 0) size_given = true;
         const int taken = take_option(&s, m);
         if (taken == exit_done) continue;
         if (taken != -1) return taken;
@@ -254,8 +254,11 @@ int read_command(int argc, char** argv, make_command* m, bool* help_asked)
     if (std::strcmp(m->output, "-") == 0 && m->format != atlas::export_format::qov)
         return usage_error(sub, "-o - writes one file; the export formats write a page beside "
                                 "their descriptor");
-    if (size_given && m->build.px > 0)
+    if (m->size_pt > 0 && m->px > 0)
         return usage_error(sub, "--size and --px exclude each other");
+    // The one place points become pixels: the build knows only the em.
+    m->build.size = m->px > 0 ? atlas::size_from_pixels(m->px)
+                              : atlas::size_from_points(m->size_pt > 0 ? m->size_pt : 15);
     for (int t = 0; t < 4; t++)
         if (!m->face_paths[t].empty()) m->build.faces[t].path = m->face_paths[t].c_str();
     if (!m->any_charset) atlas::charset_add_named("classic", &m->build.codepoints);
@@ -293,8 +296,9 @@ int size_failure(const make_command& m, const atlas::build_report& r)
     for (long k = 0; k < r.face_sizes.length; k++)
         sizes += (k == 0 ? "" : ", ") + std::to_string(r.face_sizes[k]);
     char asked[48];
-    if (m.build.px > 0) std::snprintf(asked, sizeof asked, "--px %d", (int)m.build.px);
-    else std::snprintf(asked, sizeof asked, "--size %d", (int)m.build.size_pt);
+    const atlas::build_size& size = m.build.size;
+    std::snprintf(asked, sizeof asked, "%s %d",
+                  size.unit == atlas::size_unit::pixels ? "--px" : "--size", (int)size.asked);
     return failure(sub, "%s has bitmaps only and none for %s; its sizes: %s px (--px N); "
                    "nothing written",
                    face_name(m, r.failed_face).c_str(), asked, sizes.c_str());

@@ -1,0 +1,135 @@
+// The atlas's facts and pages from rendered, packed glyphs.
+
+#include "font/builder/atlas_facts.hpp"
+
+#include <cstring>
+
+namespace qov
+{
+namespace atlas
+{
+
+namespace
+{
+
+// The pages: white everywhere, glyph values in alpha at their rectangles inside the padding.
+status fill_pages(const built_glyphs& b, int32_t padding, qovarray<page>* pages)
+{
+    const qovarray<packing>& layout = *b.layout;
+    if (pages->resize(layout.size()) != qovarray_success) return status::no_memory;
+    for (long p = 0; p < layout.size(); p++) {
+        qovimage& texture = (*pages)[p].image;
+        (*pages)[p].channels = 1;
+        if (texture.resize(layout[p].width, layout[p].height) != qovimage_success)
+            return status::no_memory;
+        texture.setall(qovpixel(255, 255, 255, 0));
+    }
+    for (long s = 0; s < b.count; s++) {
+        const glyph_image& g = b.images[s];
+        const rect& box = (*b.boxes)[s];
+        qovimage& texture = (*pages)[box.page].image;
+        for (int32_t y = 0; y < g.height; y++) {
+            unsigned char* dst = &texture(3, box.x + padding, box.y + padding + y);
+            const unsigned char* src = g.pixels.get() + (long)y * g.width;
+            for (int32_t x = 0; x < g.width; x++) dst[4 * x] = src[x];
+        }
+    }
+    return status::ok;
+}
+
+void copy_name(const char* name, char* out, size_t size)
+{
+    if (name == nullptr) name = "";
+    std::strncpy(out, name, size - 1);
+    out[size - 1] = 0;
+}
+
+// Names and line metrics at the build's size, 26.6 as FreeType gives them.
+void face_facts(FT_Face f, resolved_face* out)
+{
+    out->present = true;
+    out->has_ranges = true;
+    copy_name(f->family_name, out->family, sizeof out->family);
+    copy_name(f->style_name, out->style, sizeof out->style);
+    const FT_Size_Metrics& m = f->size->metrics;
+    out->ascender64 = m.ascender;
+    out->descender64 = m.descender;
+    out->lineheight64 = m.height;
+    out->underline_position64 = FT_MulFix(f->underline_position, m.y_scale);
+    out->underline_thickness64 = FT_MulFix(f->underline_thickness, m.y_scale);
+}
+
+resolved_glyph glyph_of(uint32_t code, long slot, const glyph_image& g, const rect& box)
+{
+    resolved_glyph r;
+    r.code = code;
+    r.rendered = true;
+    r.slot = (int32_t)slot;
+    r.box = box;
+    r.xbearing = g.left;
+    r.ybearing = g.top;
+    r.width = g.width;
+    r.height = g.height;
+    r.advance64 = g.advance64;
+    return r;
+}
+
+// The glyphs of face t: the set's code points it maps, ascending, from slot `first` on (the
+// builder numbers slots face by face in that order).
+status face_glyphs(const built_glyphs& b, int32_t t, long first, resolved_face* f)
+{
+    long n = 0;
+    for (long s = first; s < b.count && b.tasks[s].typeface == t && !b.tasks[s].notdef; s++) n++;
+    if (f->glyphs.resize(n) != qovarray_success) return status::no_memory;
+    for (long k = 0; k < n; k++) {
+        const long s = first + k;
+        f->glyphs[k] = glyph_of(b.tasks[s].codepoint, s, b.images[s], (*b.boxes)[s]);
+        if (b.tasks[s].codepoint < 128) f->ascii[b.tasks[s].codepoint] = (int32_t)k + 1;
+    }
+    return status::ok;
+}
+
+// Space advance of the regular face as the mode loads it; a quarter em when it has no space.
+int32_t space_width(FT_Face f, glyph_mode mode, int32_t em64)
+{
+    if (FT_Get_Char_Index(f, ' ') != 0 && FT_Load_Char(f, ' ', load_flags(mode)) == 0)
+        return (int32_t)whole_pixels(f->glyph->advance.x);
+    return (int32_t)whole_pixels(em64 / 4);
+}
+
+}  // namespace
+
+status fill_facts(const build_options& o, const ft_faces& faces, const built_glyphs& built,
+                  int32_t padding, resolved* r, qovarray<page>* pages)
+{
+    r->mode = o.mode;
+    r->pack = o.pack;
+    r->spread = o.mode == glyph_mode::sdf ? o.spread : 0;
+    r->padding = padding;
+    r->em64 = o.size.em64;
+    r->asked_size = o.size.asked;
+    r->asked_unit = o.size.unit;
+    r->slot_boxes = *built.boxes;
+    if (r->slot_boxes.size() != built.boxes->size()) return status::no_memory;
+    if (r->pages.resize(built.layout->size()) != qovarray_success) return status::no_memory;
+    for (long p = 0; p < built.layout->size(); p++)
+        r->pages[p] = page_size{1, (*built.layout)[p].width, (*built.layout)[p].height};
+    r->has_nochar = true;
+    r->nochar = glyph_of(0, 0, built.images[0], (*built.boxes)[0]);
+    r->space_width = space_width(faces.face(regular_typeface), o.mode, o.size.em64);
+
+    long slot = 1;
+    for (int32_t t = 0; t < typeface_count; t++) {
+        FT_Face f = faces.face(t);
+        if (f == nullptr) continue;
+        face_facts(f, &r->faces[t]);
+        const status s = face_glyphs(built, t, slot, &r->faces[t]);
+        if (s != status::ok) return s;
+        slot += r->faces[t].glyphs.size();
+    }
+    take_regular_facts(r);  // for the faces the atlas lacks
+    return fill_pages(built, padding, pages);
+}
+
+}  // namespace atlas
+}  // namespace qov
