@@ -1,8 +1,9 @@
 #ifndef QOV_ATLAS_BUILDER_HPP
 #define QOV_ATLAS_BUILDER_HPP
 
-// The atlas builder: font faces, a size, a character set and a glyph mode in; an atlas (4.2
-// record) out. FreeType stays inside the builder: nothing here names a FreeType type.
+// The atlas builder: font faces, a size, a character set and a glyph mode in; an atlas (its
+// facts and pages, as a 4.3 file holds them) out. FreeType stays inside the builder: nothing
+// here names a FreeType type.
 
 #include <cstdint>
 

@@ -15,7 +15,7 @@ namespace atlas
 {
 
 enum class export_format {
-    qov,         // the 4.2 atlas file itself
+    qov,         // the atlas file itself (4.3)
     bmfont,      // BMFont text descriptor (.fnt)
     bmfont_xml,  // BMFont XML descriptor
     bmfont_bin,  // BMFont binary descriptor, version 3

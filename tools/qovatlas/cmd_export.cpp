@@ -1,4 +1,4 @@
-// qovatlas export: reads an atlas file (4.1 or 4.2) and writes it in an engine's format.
+// qovatlas export: reads an atlas file (4.1, 4.2 or 4.3) and writes it in an engine's format.
 
 #include <cstdio>
 #include <cstring>
@@ -21,16 +21,17 @@ const char* const sub = "export";
 const char* const help =
     "usage: qovatlas export ATLAS [--format F] -o OUT\n"
     "\n"
-    "Writes a 4.1 or 4.2 atlas file as a BMFont descriptor or a JSON layout, with the texture\n"
-    "as a PNG page beside it (OUT's name without extension, then _0.png). An atlas of several\n"
-    "faces writes one BMFont descriptor per face: OUT for the first, then OUT's name with\n"
-    "-bold, -italic or -bold-italic; the JSON layout holds them all as variants.\n"
+    "Writes a 4.1, 4.2 or 4.3 atlas file as a BMFont descriptor or a JSON layout, with its\n"
+    "pages as PNG files beside it (OUT's name without extension, then _0.png, _1.png, ...).\n"
+    "An atlas of several faces writes one BMFont descriptor per face: OUT for the first, then\n"
+    "OUT's name with -bold, -italic or -bold-italic; the JSON layout holds them all as\n"
+    "variants.\n"
     "\n"
-    "  --format F   qov (the 4.2 atlas file, default), bmfont (text), bmfont-xml,\n"
+    "  --format F   qov (the 4.3 atlas file, default), bmfont (text), bmfont-xml,\n"
     "               bmfont-bin (binary, version 3) or json\n"
     "  -o OUT       the file to write; every file is written or none, and existing files are\n"
     "               replaced only once every new one is complete; - is standard output\n"
-    "               (qov only: the other formats write a page beside the descriptor)\n"
+    "               (qov only: the other formats write pages beside the descriptor)\n"
     "\n"
     "exit status: 0 done, 1 failed (nothing written), 2 bad usage\n";
 

@@ -1,4 +1,4 @@
-// qovatlas info: describes an atlas file (4.1 or 4.2) as text lines or one JSON object.
+// qovatlas info: describes an atlas file (4.1, 4.2 or 4.3) as text lines or one JSON object.
 
 #include <cstdint>
 #include <cstdio>
@@ -25,8 +25,8 @@ const char* const sub = "info";
 const char* const help =
     "usage: qovatlas info ATLAS [--json]\n"
     "\n"
-    "Describes a 4.1 or 4.2 atlas file: its faces, em size, glyph mode, padding, packing,\n"
-    "glyph count, texture size, occupancy (the share of the texture the glyph rectangles\n"
+    "Describes a 4.1, 4.2 or 4.3 atlas file: its faces, em size, glyph mode, padding, packing,\n"
+    "glyph count, texture size, pages, occupancy (the share of the pages the glyph rectangles\n"
     "cover) and kerning pairs.\n"
     "\n"
     "  --json   print the same as one JSON object\n"
