@@ -19,7 +19,8 @@ bool metric64_ok(int64_t v) { return in_range(v, -max_metric64, max_metric64); }
 
 bool glyph_metrics_ok(const font4::qovglyphmetrics& m)
 {
-    return metric_ok(m.xbearing) && metric_ok(m.ybearing) && metric_ok(m.hadvance);
+    return metric_ok(m.xbearing) && metric_ok(m.ybearing) && metric_ok(m.hadvance) &&
+           m.width <= max_metric && m.height <= max_metric;
 }
 
 // The header's spacing controls, the no-char box (when used) and every range's face metrics and

@@ -56,18 +56,24 @@ line_metrics metrics_of(const atlas& a, int32_t typeface)
     return line_metrics{(int64_t)rc.lineascender * 64, 0, (int64_t)rc.lineheight * 64};
 }
 
-resolved_glyph glyph_of(const font4::qovglyphmetrics& m, uint32_t code, int32_t slot,
+// A record as its readers take it. Only a drawn glyph's metrics mean anything (and only those
+// are bounded by validation): another's are left 0. A bitmap with no columns or no rows is no
+// ink, whatever the other side says.
+resolved_glyph glyph_of(const font4::qovglyphmetrics& m, bool drawn, uint32_t code, int32_t slot,
                         const qovarray<rect>& boxes)
 {
     resolved_glyph g;
     g.code = code;
-    g.rendered = m.haschar == font4::glyph_rendered;
+    g.rendered = drawn;
     g.slot = slot;
     if (slot >= 0 && slot < boxes.size()) g.box = boxes[slot];
+    if (!drawn) return g;
     g.xbearing = m.xbearing;
     g.ybearing = m.ybearing;
-    g.width = m.width;
-    g.height = m.height;
+    if (m.width > 0 && m.height > 0) {
+        g.width = m.width;
+        g.height = m.height;
+    }
     g.advance64 = (int64_t)m.hadvance * 64;
     return g;
 }
@@ -92,7 +98,8 @@ status collect_glyphs(const atlas& a, int32_t typeface, const qovarray<rect>& bo
         for (long i = 0; i < range.gmetrics.size(); i++) {
             const int32_t slot = i < range.slots.size() ? range.slots[i] : -1;
             const uint32_t code = (uint32_t)range.charindmin + (uint32_t)i;
-            f->glyphs[k++] = glyph_of(range.gmetrics[i], code, slot, boxes);
+            const font4::qovglyphmetrics& m = range.gmetrics[i];
+            f->glyphs[k++] = glyph_of(m, m.haschar == font4::glyph_rendered, code, slot, boxes);
         }
     }
     resolved_glyph* b = f->glyphs.data;
@@ -205,8 +212,9 @@ status resolve(const atlas& a, resolved* out)
         if (s != status::ok) return s;
     }
     take_regular_facts(&r);
-    r.has_nochar = a.base.use_nochar != 0;
-    if (r.has_nochar) r.nochar = glyph_of(a.base.nocharmetrics, 0, 0, r.slot_boxes);
+    // The box lives in slot 0: an atlas without slots has none to draw.
+    r.has_nochar = a.base.use_nochar != 0 && r.slot_boxes.size() > 0;
+    if (r.has_nochar) r.nochar = glyph_of(a.base.nocharmetrics, true, 0, 0, r.slot_boxes);
     r.nochar.rendered = r.has_nochar;
     r.space_width = a.base.rendercontrol.spacewidth;
     r.em64 = a.em64;

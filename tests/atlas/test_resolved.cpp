@@ -123,11 +123,14 @@ void expect_glyphs_match_records(const atlas::atlas& a, const atlas::resolved& r
             EXPECT_EQ(p->rendered, m.haschar == font4::glyph_rendered) << c;
             EXPECT_EQ(p->slot, slot) << c;
             EXPECT_EQ(p->box, slot >= 0 ? a.rects[slot] : atlas::rect{}) << c;
-            EXPECT_EQ(p->xbearing, m.xbearing) << c;
-            EXPECT_EQ(p->ybearing, m.ybearing) << c;
-            EXPECT_EQ(p->width, m.width) << c;
-            EXPECT_EQ(p->height, m.height) << c;
-            EXPECT_EQ(p->advance64, m.hadvance * 64) << c;
+            // Only a drawn glyph's metrics are taken; a bitmap without rows or columns is no ink.
+            const bool drawn = m.haschar == font4::glyph_rendered;
+            const bool ink = drawn && m.width > 0 && m.height > 0;
+            EXPECT_EQ(p->xbearing, drawn ? m.xbearing : 0) << c;
+            EXPECT_EQ(p->ybearing, drawn ? m.ybearing : 0) << c;
+            EXPECT_EQ(p->width, ink ? m.width : 0) << c;
+            EXPECT_EQ(p->height, ink ? m.height : 0) << c;
+            EXPECT_EQ(p->advance64, drawn ? m.hadvance * 64 : 0) << c;
             checked++;
         }
     }
