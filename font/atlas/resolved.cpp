@@ -164,7 +164,8 @@ status resolve_face(const atlas& a, int32_t typeface, const qovarray<rect>& boxe
     const status s = collect_glyphs(a, typeface, boxes, f);
     if (s != status::ok) return s;
     f->present = record != nullptr || f->has_ranges;
-    return collect_kerning(a, typeface, f);
+    // A face the atlas lacks draws nothing, so its pairs can never apply.
+    return f->present ? collect_kerning(a, typeface, f) : status::ok;
 }
 
 bool same_lengths(const resolved& a, const resolved& b)
