@@ -30,12 +30,12 @@ double coverage(const shading& s, double value)
     return c <= 0.0 ? 0.0 : c >= 1.0 ? 1.0 : c;
 }
 
-void make_shading(const atlas::atlas& a, const raster_options& o, double scale, shading* s)
+void make_shading(const atlas::resolved& f, const raster_options& o, double scale, shading* s)
 {
     std::memcpy(s->rgb, o.color, 3);
     s->alpha = o.color[3];
-    s->sdf = a.mode == atlas::glyph_mode::sdf;
-    const double spread = a.spread > 0 ? (double)a.spread : 1.0;
+    s->sdf = f.mode == atlas::glyph_mode::sdf;
+    const double spread = f.spread > 0 ? (double)f.spread : 1.0;
     s->ramp = spread * scale / 128.0;
     for (int v = 0; v < 256; v++) {
         if (s->sdf)
@@ -145,8 +145,13 @@ atlas::status render(const layout_result& laid, const atlas::atlas& a,
                      const raster_options& options, qovimage* out)
 {
     if (out == nullptr) return atlas::status::bad_argument;
-    if (a.mode != atlas::glyph_mode::mono && a.mode != atlas::glyph_mode::aa &&
-        a.mode != atlas::glyph_mode::sdf)
+    atlas::resolved scratch;
+    const atlas::resolved* facts = nullptr;
+    const atlas::status resolved = atlas::facts_of(a, &scratch, &facts);
+    if (resolved != atlas::status::ok) return resolved;
+    const atlas::glyph_mode mode = facts->mode;
+    if (mode != atlas::glyph_mode::mono && mode != atlas::glyph_mode::aa &&
+        mode != atlas::glyph_mode::sdf)
         return atlas::status::bad_argument;
     int32_t w = 0, h = 0;
     const atlas::status size = image_size(laid, options.margin, &w, &h);
@@ -159,7 +164,7 @@ atlas::status render(const layout_result& laid, const atlas::atlas& a,
         for (long i = 0; i < n; i++) std::memcpy(img.data + 4 * i, bg, 4);
     }
     shading s;
-    make_shading(a, options, laid.scale, &s);
+    make_shading(*facts, options, laid.scale, &s);
     for (long k = 0; k < laid.glyphs.length; k++) {
         const placed_glyph& g = laid.glyphs[k];
         if (g.source.page < 0 || g.source.page >= a.pages.size()) continue;

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "font/atlas/atlas.hpp"
+#include "font/atlas/resolved.hpp"
 #include "font/atlas/status.hpp"
 #include "font/text/layout.hpp"
 #include "imglib/qovcppimglib4_qovimage.hpp"
