@@ -43,10 +43,25 @@ record info_record(const bmfont_header& h, const export_face& f)
 // The glyph is in alpha; the colour channels hold one.
 record common_record(const bmfont_header& h, const export_model& m)
 {
-    return {num("lineHeight", h.line_height), num("base", h.base),   num("scaleW", m.width),
-            num("scaleH", m.height),          num("pages", (long)m.pages.size()),       num("packed", 0),
-            num("alphaChnl", 0),              num("redChnl", 4),     num("greenChnl", 4),
-            num("blueChnl", 4)};
+    return {num("lineHeight", h.line_height), num("base", h.base),
+            num("scaleW", m.width),           num("scaleH", m.height),
+            num("pages", (long)m.pages.size()), num("packed", 0),
+            num("alphaChnl", 0),              num("redChnl", 4),
+            num("greenChnl", 4),              num("blueChnl", 4)};
+}
+
+// Distance-field atlases say so, as engines that draw them read it: the field's type and the
+// distance range, twice the spread (the whole swing from 0 to 255). Not one for bitmaps.
+bool distance_field_record(const export_model& m, record* r)
+{
+    const char* type = m.mode == glyph_mode::sdf     ? "sdf"
+                       : m.mode == glyph_mode::msdf  ? "msdf"
+                       : m.mode == glyph_mode::mtsdf ? "mtsdf"
+                                                     : nullptr;
+    if (type == nullptr) return false;
+    // Quoted: the npm readers take an unquoted word for a number; pixi.js reads either.
+    *r = {str("fieldType", type), num("distanceRange", 2L * m.spread)};
+    return true;
 }
 
 record char_record(const export_glyph& g)
@@ -136,6 +151,8 @@ status bmfont_text(const export_model& m, const export_face& f,
     std::string s;
     text_line(&s, "info", info_record(h, f));
     text_line(&s, "common", common_record(h, m));
+    record field;
+    if (distance_field_record(m, &field)) text_line(&s, "distanceField", field);
     for (size_t p = 0; p < page_files.size(); p++)
         text_line(&s, "page", {num("id", (long)p), str("file", page_files[p])});
     text_line(&s, "chars", {num("count", (long)f.glyphs.size())});
@@ -156,6 +173,8 @@ status bmfont_xml(const export_model& m, const export_face& f,
     std::string s = "<?xml version=\"1.0\"?>\n<font>\n";
     xml_element(&s, "  ", "info", info_record(h, f));
     xml_element(&s, "  ", "common", common_record(h, m));
+    record field;
+    if (distance_field_record(m, &field)) xml_element(&s, "  ", "distanceField", field);
     s += "  <pages>\n";
     for (size_t p = 0; p < page_files.size(); p++)
         xml_element(&s, "    ", "page", {num("id", (long)p), str("file", page_files[p])});

@@ -77,6 +77,41 @@ TEST(BmfontText, SmallAtlasLineByLine)
     EXPECT_EQ(listdir(dir.path), (std::vector<std::string>{"font.fnt", "font_0.png"}));
 }
 
+// A distance-field atlas says so in the text and XML descriptors (type and range, twice the
+// spread), where engines look for it; a bitmap atlas does not.
+TEST(BmfontText, DistanceFieldLineForFieldsOnly)
+{
+    const struct
+    {
+        qov::atlas::glyph_mode mode;
+        const char* text_line;  // nullptr: none
+        const char* xml_element;
+    } cases[] = {
+        {qov::atlas::glyph_mode::mono, nullptr, nullptr},
+        {qov::atlas::glyph_mode::aa, nullptr, nullptr},
+        {qov::atlas::glyph_mode::sdf, "\ndistanceField fieldType=\"sdf\" distanceRange=6\n",
+         "\n  <distanceField fieldType=\"sdf\" distanceRange=\"6\" />\n"},
+    };
+    for (const auto& c : cases) {
+        qov::atlas::atlas a = small();
+        a.mode = c.mode;
+        a.spread = 3;
+        fonttest::scratchdir dir;
+        ASSERT_EQ(qov::atlas::export_atlas(a, export_format::bmfont, dir.file("t.fnt").c_str()),
+                  status::ok);
+        ASSERT_EQ(
+            qov::atlas::export_atlas(a, export_format::bmfont_xml, dir.file("x.fnt").c_str()),
+            status::ok);
+        const std::string text = slurp(dir.file("t.fnt")), xml = slurp(dir.file("x.fnt"));
+        EXPECT_EQ(text.find("distanceField") != std::string::npos, c.text_line != nullptr);
+        EXPECT_EQ(xml.find("distanceField") != std::string::npos, c.xml_element != nullptr);
+        if (c.text_line != nullptr) {
+            EXPECT_NE(text.find(c.text_line), std::string::npos) << text;
+            EXPECT_NE(xml.find(c.xml_element), std::string::npos) << xml;
+        }
+    }
+}
+
 // key=value fields of the first line starting with `tag `, in order.
 std::vector<std::string> field_names(const std::string& text, const std::string& tag)
 {

@@ -65,6 +65,16 @@ json read_all_variants(const qov::atlas::atlas& a, const fonttest::scratchdir& d
         ADD_FAILURE() << "node failed on the descriptors";
         return json();
     }
+    const json field = r[0].contains("distanceField") ? r[0]["distanceField"] : json();
+    // The distance-field line: parse-bmfont-ascii (and load-bmfont on text) keep it as they keep
+    // any line; the XML and binary readers have no place for it. Checked by the callers.
+    for (size_t i = 0; i < r.size(); i++) {
+        const bool text = variants[i / 2].format == export_format::bmfont;
+        if (text && r[0].contains("distanceField")) {
+            EXPECT_EQ(r[i]["distanceField"], r[0]["distanceField"]) << jobs[i].first;
+        }
+        r[i].erase("distanceField");
+    }
     // Page names differ with the stem; everything else must match exactly. parse-bmfont-xml
     // takes only the first <page> of <pages> (it reads page[0] of each <pages> element), so
     // from XML descriptors it can report the first page only.
@@ -77,6 +87,7 @@ json read_all_variants(const qov::atlas::atlas& a, const fonttest::scratchdir& d
     for (size_t i = 1; i < r.size(); i++)
         EXPECT_EQ(r[i], r[0]) << jobs[i].first << " reads " << jobs[i].second
                               << " unlike parse-bmfont-ascii";
+    if (!field.is_null()) r[0]["distanceField"] = field;
     return r[0];
 }
 
@@ -299,10 +310,16 @@ TEST_F(ReaderTest, DejaVuSansAgreesWithFreeType)
 TEST_F(ReaderTest, DistanceFieldAtlasReadsAlike)
 {
     fonttest::scratchdir dir;
-    const json font = read_all_variants(build_dejavu(glyph_mode::sdf), dir);
+    const qov::atlas::atlas a = build_dejavu(glyph_mode::sdf);
+    const json font = read_all_variants(a, dir);
     ASSERT_TRUE(font.is_object());
     EXPECT_EQ(font["info"]["smooth"], 1);
     EXPECT_EQ(font["chars"].size(), 97u);
+    // The text descriptor says what engines need to draw a field: its type and range.
+    EXPECT_EQ(font["distanceField"], json({{"fieldType", "sdf"}, {"distanceRange", 2 * a.spread}}));
+    // Bitmaps carry no such line.
+    fonttest::scratchdir plain;
+    EXPECT_FALSE(read_all_variants(build_dejavu(glyph_mode::aa), plain).contains("distanceField"));
 }
 
 // The maker's 4.1 atlas of four faces through qovatlas export: one descriptor per face named
