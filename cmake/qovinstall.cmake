@@ -17,8 +17,8 @@ set_target_properties(qovfoundation PROPERTIES EXPORT_NAME foundation)
 set_target_properties(qovimglib4 PROPERTIES EXPORT_NAME imglib)
 # The font targets, one per folder (font/CMakeLists.txt), and the two that gather them:
 # qov::fontruntime (font4grid, fontatlas, fonttext) and qov::fontbuilder (the runtime,
-# font4family, fontbuild, fontexport; fontbuild links fontpack).
-set(qov_font_targets qovfont4grid qovfont4family qovfontatlas qovfonttext qovfontpack
+# font4family, fontbuild, fontexport; fontbuild links fontpack and fontsdf).
+set(qov_font_targets qovfont4grid qovfont4family qovfontatlas qovfonttext qovfontpack qovfontsdf
     qovfontexport qovfontbuild qovfontruntime qovfontbuilder)
 foreach(t ${qov_font_targets})
   string(REGEX REPLACE "^qov" "" name ${t})

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 
-#include FT_MODULE_H
-
 #include "font/atlas/resolved.hpp"
+#include "font/builder/ft_outline.hpp"
+#include "font/sdf/distance_field.hpp"
 
 namespace qov
 {
@@ -28,8 +29,6 @@ status ft_faces::open(const build_options& options, int32_t* failed)
         library = nullptr;
         return status::no_memory;
     }
-    FT_Int spread = options.spread;
-    FT_Property_Set(library, "sdf", "spread", &spread);
     for (int t = 0; t < 4; t++) {
         const face_spec& spec = options.faces[t];
         if (spec.path == nullptr) continue;
@@ -120,10 +119,16 @@ void measure_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32
     const FT_Bitmap& b = slot->bitmap;
     if (b.width == 0 || b.rows == 0) return;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        if (mode == glyph_mode::sdf && slot->outline.n_contours <= 0) return;  // renders empty
-        const int32_t grow = mode == glyph_mode::sdf ? 2 * spread : 0;  // the field's margin
-        *width = (int32_t)b.width + grow;
-        *height = (int32_t)b.rows + grow;
+        if (mode == glyph_mode::sdf) {
+            field_box box;
+            if (slot->outline.n_contours <= 0 || !field_box_of(slot->outline, spread, &box))
+                return;  // renders empty
+            *width = box.width;
+            *height = box.height;
+            return;
+        }
+        *width = (int32_t)b.width;
+        *height = (int32_t)b.rows;
         return;
     }
     // A bitmap glyph is its own size when copy_bitmap takes its pixel mode.
@@ -133,7 +138,40 @@ void measure_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32
     *height = (int32_t)b.rows;
 }
 
-status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, glyph_image* out)
+namespace
+{
+
+// The distance field of the loaded glyph's outline into *out; a glyph without contours (a
+// space) or whose outline cannot be walked stays empty.
+status render_field(const FT_GlyphSlot slot, int32_t spread, glyph_image* out)
+{
+    field_box box;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_contours <= 0 ||
+        !field_box_of(slot->outline, spread, &box))
+        return status::ok;
+    sdf::outline outline;
+    status s = outline_of(slot->outline, &outline);
+    if (s != status::ok) return s == status::no_memory ? s : status::ok;
+    const long n = (long)box.width * box.height;
+    std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[n]);
+    if (!pixels) return status::no_memory;
+    sdf::field_options options;
+    options.spread = spread;
+    s = sdf::signed_distance_field(outline, box.left, box.top, box.width, box.height, options,
+                                   pixels.get());
+    if (s != status::ok) return s == status::no_memory ? s : status::ok;
+    out->pixels = std::move(pixels);
+    out->width = box.width;
+    out->height = box.height;
+    out->left = box.left;
+    out->top = box.top;
+    return status::ok;
+}
+
+}  // namespace
+
+status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32_t spread,
+                    glyph_image* out)
 {
     *out = glyph_image();
     const FT_Int32 flags = load_flags(mode);
@@ -142,9 +180,7 @@ status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, glyp
     const FT_GlyphSlot slot = face->glyph;
     out->advance64 = (int32_t)slot->advance.x;  // the builder's sizes keep it far inside int32
     out->advance = (int32_t)whole_pixels(slot->advance.x);
-    // A glyph without contours (a space) has no distance field to render: it stays empty.
-    if (mode == glyph_mode::sdf && FT_Render_Glyph(slot, FT_RENDER_MODE_SDF) != 0)
-        return status::ok;
+    if (mode == glyph_mode::sdf) return render_field(slot, spread, out);
     out->left = slot->bitmap_left;
     out->top = slot->bitmap_top;
     return copy_bitmap(slot->bitmap, out) ? status::ok : status::no_memory;

@@ -51,9 +51,12 @@ struct glyph_image
     std::unique_ptr<unsigned char[]> pixels;
 };
 
-// Renders code point c of `face` (glyph 0 when notdef) with the mode's FreeType calls. A glyph
-// FreeType fails to load or render comes back empty with advance 0; no_memory.
-status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, glyph_image* out);
+// Renders code point c of `face` (glyph 0 when notdef): mono and aa by FreeType, sdf as the
+// distance field (spread pixels) of the unhinted outline, made by the sdf unit. A glyph
+// FreeType fails to load or render, or whose outline cannot be walked, comes back empty with
+// advance 0; no_memory.
+status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32_t spread,
+                    glyph_image* out);
 
 // A size no glyph of a scalable face renders beyond, from the face's bounding box at its set
 // size with room for hinting and the sdf margin; false (nothing known) for a bitmap face. A
@@ -62,9 +65,9 @@ bool face_box_bound(FT_Face face, glyph_mode mode, int32_t spread, int32_t* widt
                     int32_t* height);
 
 // The width and height in pixels render_glyph would give the glyph, found by loading it
-// without rendering (FreeType presets the bitmap's size from the hinted outline then); never
-// more than what rendering gives: 0 x 0 where that cannot be known without rendering (a
-// bitmap glyph in sdf). spread: the sdf spread in pixels.
+// without rendering (FreeType presets the bitmap's size from the hinted outline then; an sdf
+// field's box comes from the outline); never more than what rendering gives: 0 x 0 where that
+// cannot be known without rendering (a bitmap glyph in sdf). spread: the sdf spread in pixels.
 void measure_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32_t spread,
                    int32_t* width, int32_t* height);
 

@@ -63,8 +63,9 @@ void expect_rects_sound(const atlas::atlas& a)
 }
 
 // The glyph of slot s equals FreeType's rendering g: metrics, pixels at the rectangle inside the
-// padding, the padding transparent, every pixel white.
-void expect_slot_is(const atlas::atlas& a, long s, const ft_glyph& g, const char* what)
+// padding (each within `tolerance` of FreeType's), the padding transparent, every pixel white.
+void expect_slot_is(const atlas::atlas& a, long s, const ft_glyph& g, const char* what,
+                    int tolerance = 0)
 {
     SCOPED_TRACE(what);
     const atlas::rect& r = boxes_of(a)[s];
@@ -74,18 +75,24 @@ void expect_slot_is(const atlas::atlas& a, long s, const ft_glyph& g, const char
         EXPECT_EQ(r.h, 2 * p);
         return;
     }
-    ASSERT_EQ(r.w, g.width + 2 * p);
-    ASSERT_EQ(r.h, g.height + 2 * p);
+    EXPECT_EQ(r.w, g.width + 2 * p);
+    EXPECT_EQ(r.h, g.height + 2 * p);
+    if (r.w != g.width + 2 * p || r.h != g.height + 2 * p) return;
     const qovimage& tex = a.pages[r.page].image;
     for (int y = 0; y < r.h; y++)
         for (int x = 0; x < r.w; x++) {
             const int gx = x - p, gy = y - p;
             const bool inside = gx >= 0 && gy >= 0 && gx < g.width && gy < g.height;
             const int want = inside ? g.pixels[(size_t)gy * g.width + gx] : 0;
-            ASSERT_EQ(tex(3, r.x + x, r.y + y), want) << "slot " << s << " pixel " << x << "," << y;
-            ASSERT_EQ(tex(0, r.x + x, r.y + y), 255);
+            const int got = tex(3, r.x + x, r.y + y);
+            EXPECT_LE(std::abs(got - want), tolerance)
+                << "slot " << s << " pixel " << x << "," << y << ": " << got << " for " << want;
+            EXPECT_EQ(tex(0, r.x + x, r.y + y), 255);
         }
 }
+
+// FreeType's field and ours differ by at most 2 of 255 on DejaVu: two ways to one distance.
+const int sdf_tolerance = 2;
 
 struct glyph_case
 {
@@ -136,7 +143,11 @@ void check_against_freetype(const glyph_case& c)
     ft_direct ft(c.face->c_str(), 0, c.size_pt, c.px, c.spread);
     ASSERT_NE(ft.ft(), nullptr);
     const ft_glyph notdef = ft.render(0, true, c.mode);
-    expect_slot_is(a, 0, notdef, "notdef");
+    // Distance fields are our own generator's; FreeType's sdf renderer, made another way, is an
+    // outside reference they must stay close to (the generator's exactness is tested against
+    // an independent truth in tests/sdf). Bitmaps are FreeType's, to the byte.
+    const int tolerance = c.mode == glyph_mode::sdf ? sdf_tolerance : 0;
+    expect_slot_is(a, 0, notdef, "notdef", tolerance);
     EXPECT_EQ(facts->nochar.width, notdef.width);
     EXPECT_EQ(facts->nochar.ybearing, notdef.top);
     EXPECT_EQ(facts->nochar.advance64, notdef.advance64);
@@ -163,7 +174,7 @@ void check_against_freetype(const glyph_case& c)
         // The exact advance as FreeType gives it for the glyph as rendered.
         EXPECT_EQ(r->advance64, g.advance64) << cp;
         EXPECT_EQ(r->box, boxes_of(a)[r->slot]) << cp;
-        expect_slot_is(a, r->slot, g, ("U+" + std::to_string(cp)).c_str());
+        expect_slot_is(a, r->slot, g, ("U+" + std::to_string(cp)).c_str(), tolerance);
         checked++;
     }
     EXPECT_EQ(missing, report.missing.length);
