@@ -24,6 +24,16 @@ bool fits_in_memory(int64_t width, int64_t height)
     return width * height * 4 < most_texture_bytes;
 }
 
+// The widest and the tallest of rects[0, n), each at least `least`.
+void largest(const rect* rects, long n, int32_t least, int32_t* width, int32_t* height)
+{
+    *width = *height = least;
+    for (long i = 0; i < n; i++) {
+        *width = std::max(*width, rects[i].w);
+        *height = std::max(*height, rects[i].h);
+    }
+}
+
 // One segment of the skyline: [x, x + w) is filled down to row y (rows grow downward).
 struct segment
 {
@@ -176,10 +186,7 @@ int32_t grid_width(long n, int32_t cell_w, int32_t cell_h, int64_t most_rows, in
 status pack_tight(rect* rects, long n, int32_t max_width, int32_t margin, packing* out)
 {
     int32_t widest = 0, tallest = 0;
-    for (long i = 0; i < n; i++) {
-        widest = std::max(widest, rects[i].w);
-        tallest = std::max(tallest, rects[i].h);
-    }
+    largest(rects, n, 0, &widest, &tallest);
     if (widest > max_width - margin) return status::too_large;
     std::unique_ptr<long[]> order(new (std::nothrow) long[n > 0 ? n : 1]);
     std::unique_ptr<rect[]> best(new (std::nothrow) rect[n > 0 ? n : 1]);
@@ -223,10 +230,7 @@ status pack_tight(rect* rects, long n, int32_t max_width, int32_t margin, packin
 status pack_grid(rect* rects, long n, int32_t max_width, int32_t margin, packing* out)
 {
     int32_t cell_w = 1, cell_h = 1;
-    for (long i = 0; i < n; i++) {
-        cell_w = std::max(cell_w, rects[i].w);
-        cell_h = std::max(cell_h, rects[i].h);
-    }
+    largest(rects, n, 1, &cell_w, &cell_h);
     if (cell_w > max_width - margin) return status::too_large;
     int64_t columns = 0;
     const int32_t width = grid_width(n, cell_w, cell_h, INT64_MAX, max_width, margin, &columns);
@@ -369,10 +373,7 @@ status tight_pages(rect* rects, long n, const page_limits& limits, qovarray<pack
     const int32_t page_width = widest_power_of_two(limits.max_width);
     const int32_t page_height = std::min(limits.max_height, most_png_side);
     int32_t widest = 0, tallest = 0;
-    for (long i = 0; i < n; i++) {
-        widest = std::max(widest, rects[i].w);
-        tallest = std::max(tallest, rects[i].h);
-    }
+    largest(rects, n, 0, &widest, &tallest);
     if (widest > page_width - margin || tallest > limits.max_height - margin)
         return status::too_large;
     // What fits one texture stays as pack_tight lays it out, so earlier atlases do not change.
@@ -416,10 +417,7 @@ status grid_pages(rect* rects, long n, const page_limits& limits, qovarray<packi
 {
     const int32_t margin = limits.margin;
     int32_t cell_w = 1, cell_h = 1;
-    for (long i = 0; i < n; i++) {
-        cell_w = std::max(cell_w, rects[i].w);
-        cell_h = std::max(cell_h, rects[i].h);
-    }
+    largest(rects, n, 1, &cell_w, &cell_h);
     if (cell_w > limits.max_width - margin || cell_h > limits.max_height - margin)
         return status::too_large;
     packing one;

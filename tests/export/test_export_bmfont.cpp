@@ -199,12 +199,15 @@ TEST(BmfontFiles, ElevenPagesNamedAlikeEachAsLargeAsTheLargest)
     for (export_format f : {export_format::bmfont, export_format::bmfont_bin}) {
         fonttest::scratchdir dir;
         ASSERT_EQ(qov::atlas::export_atlas(a, f, dir.file("m.fnt").c_str()), status::ok);
-        std::vector<std::string> want = {"m.fnt"};
-        for (int p = 0; p < 11; p++) want.push_back((p < 10 ? "m_0" : "m_") + std::to_string(p) + ".png");
+        // m_00.png ... m_10.png: two digits each.
+        std::vector<std::string> pages;
+        for (int p = 0; p < 11; p++)
+            pages.push_back((p < 10 ? "m_0" : "m_") + std::to_string(p) + ".png");
+        std::vector<std::string> want = pages;
+        want.push_back("m.fnt");
         std::sort(want.begin(), want.end());
         EXPECT_EQ(listdir(dir.path), want);
-        for (int p = 0; p < 11; p++) {
-            const std::string name = (p < 10 ? "m_0" : "m_") + std::to_string(p) + ".png";
+        for (const std::string& name : pages) {
             const std::vector<unsigned char> png = fonttest::readfile(dir.file(name));
             int w = 0, h = 0;
             std::vector<unsigned char> rgba;
