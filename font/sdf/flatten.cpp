@@ -74,8 +74,9 @@ status flatten(const outline& o, double tolerance, polyline* out)
     }
     polyline pl;
     pl.pieces.reset(new (std::nothrow) piece[most > 0 ? most : 1]);
+    pl.segment.reset(new (std::nothrow) long[most > 0 ? most : 1]);
     pl.ends.reset(new (std::nothrow) long[o.contour_ends.length > 0 ? o.contour_ends.length : 1]);
-    if (!pl.pieces || !pl.ends) return status::no_memory;
+    if (!pl.pieces || !pl.segment || !pl.ends) return status::no_memory;
     long start = 0;
     for (long k = 0; k < o.contour_ends.length; k++) {
         for (long i = start; i < o.contour_ends[k]; i++) {
@@ -84,7 +85,10 @@ status flatten(const outline& o, double tolerance, polyline* out)
             point a = s.p[0];
             for (long m = 1; m <= n; m++) {
                 const point b = at(s, (double)m / (double)n);
-                if (b.x != a.x || b.y != a.y) pl.pieces[pl.count++] = {a, b};
+                if (b.x != a.x || b.y != a.y) {
+                    pl.segment[pl.count] = i;
+                    pl.pieces[pl.count++] = {a, b};
+                }
                 a = b;
             }
         }

@@ -21,9 +21,11 @@ struct piece
 
 // Line pieces contour by contour, none of zero length; contour k is pieces [ends[k - 1],
 // ends[k]) with ends[-1] = 0, and runs round from its first piece's a to its last piece's b.
+// segment[i] is the outline segment piece i was cut from.
 struct polyline
 {
     std::unique_ptr<piece[]> pieces;
+    std::unique_ptr<long[]> segment;
     long count = 0;
     std::unique_ptr<long[]> ends;
     long contours = 0;

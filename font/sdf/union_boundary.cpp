@@ -119,10 +119,12 @@ point lerp(const piece& p, double t)
     return {p.a.x + t * (p.b.x - p.a.x), p.a.y + t * (p.b.y - p.a.y)};
 }
 
-// Cuts the pieces at the hits into subs[0, *count), numbering the stretches between cuts
-// along each contour in run[]; a contour's start also begins a stretch, which costs one more
-// look at most and keeps the numbering simple. Returns the number of runs.
-long cut(const polyline& pl, const qovarray<hit>& hits, piece* subs, long* run, long* count)
+// Cuts the pieces at the hits into subs[0, *count), each with its source, numbering the
+// stretches between cuts along each contour in run[]; a contour's start also begins a
+// stretch, which costs one more look at most and keeps the numbering simple. Returns the
+// number of runs.
+long cut(const polyline& pl, const qovarray<hit>& hits, piece* subs, boundary_source* from,
+         long* run, long* count)
 {
     long h = 0, next = 0;
     *count = 0;
@@ -134,6 +136,7 @@ long cut(const polyline& pl, const qovarray<hit>& hits, piece* subs, long* run, 
                 const double t = hits[h].t;
                 if (t > t0) {
                     subs[*count] = {lerp(pl.pieces[i], t0), lerp(pl.pieces[i], t)};
+                    from[*count] = {i, t0, t, false};
                     run[(*count)++] = next;
                     t0 = t;
                 }
@@ -141,6 +144,7 @@ long cut(const polyline& pl, const qovarray<hit>& hits, piece* subs, long* run, 
             }
             if (t0 < 1) {
                 subs[*count] = {lerp(pl.pieces[i], t0), pl.pieces[i].b};
+                from[*count] = {i, t0, 1, false};
                 run[(*count)++] = next;
             }
         }
@@ -150,18 +154,19 @@ long cut(const polyline& pl, const qovarray<hit>& hits, piece* subs, long* run, 
     return next;
 }
 
-// Filled on exactly one side of sub's middle, looked at from a step either side that is
-// small next to the sub, so that it stays clear of the pieces that cut it.
-bool bounds(const polyline& pl, const piece& sub)
+// Whether sub's middle is filled on its left (*left) and on its right (*right), looked at
+// from a step either side that is small next to the sub, so that it stays clear of the
+// pieces that cut it.
+void sides(const polyline& pl, const piece& sub, bool* left, bool* right)
 {
+    *left = *right = false;
     const double ex = sub.b.x - sub.a.x, ey = sub.b.y - sub.a.y;
     const double len = std::sqrt(ex * ex + ey * ey);
-    if (len == 0) return false;
+    if (len == 0) return;
     const double step = std::min(touching, len / 8) / len;
     const point mid{(sub.a.x + sub.b.x) / 2, (sub.a.y + sub.b.y) / 2};
-    const point left{mid.x - ey * step, mid.y + ex * step};
-    const point right{mid.x + ey * step, mid.y - ex * step};
-    return (winding_number(pl, left) != 0) != (winding_number(pl, right) != 0);
+    *left = winding_number(pl, {mid.x - ey * step, mid.y + ex * step}) != 0;
+    *right = winding_number(pl, {mid.x + ey * step, mid.y - ex * step}) != 0;
 }
 
 }  // namespace
@@ -178,20 +183,22 @@ long winding_number(const polyline& pl, point p)
     return w;
 }
 
-status union_boundary(const polyline& pl, std::unique_ptr<piece[]>* out, long* count)
+status union_boundary(const polyline& pl, std::unique_ptr<piece[]>* out, long* count,
+                      std::unique_ptr<boundary_source[]>* sources)
 {
     qovarray<hit> hits;
     const status found = find_hits(pl, &hits);
     if (found != status::ok) return found;
     const long most = pl.count + hits.length;
     std::unique_ptr<piece[]> subs(new (std::nothrow) piece[most > 0 ? most : 1]);
+    std::unique_ptr<boundary_source[]> from(new (std::nothrow) boundary_source[most > 0 ? most : 1]);
     std::unique_ptr<long[]> run(new (std::nothrow) long[most > 0 ? most : 1]);
     const long runs_most = pl.contours + hits.length;
     std::unique_ptr<long[]> longest(new (std::nothrow) long[runs_most > 0 ? runs_most : 1]);
-    std::unique_ptr<bool[]> keep(new (std::nothrow) bool[runs_most > 0 ? runs_most : 1]);
-    if (!subs || !run || !longest || !keep) return status::no_memory;
+    std::unique_ptr<signed char[]> keep(new (std::nothrow) signed char[runs_most > 0 ? runs_most : 1]);
+    if (!subs || !from || !run || !longest || !keep) return status::no_memory;
     long n = 0;
-    const long runs = cut(pl, hits, subs.get(), run.get(), &n);
+    const long runs = cut(pl, hits, subs.get(), from.get(), run.get(), &n);
     // One look per run, at its longest sub: the furthest from the cuts at its ends.
     auto length2 = [&](long s) {
         const double x = subs[s].b.x - subs[s].a.x, y = subs[s].b.y - subs[s].a.y;
@@ -200,12 +207,24 @@ status union_boundary(const polyline& pl, std::unique_ptr<piece[]>* out, long* c
     std::fill(longest.get(), longest.get() + runs, -1L);
     for (long s = 0; s < n; s++)
         if (longest[run[s]] < 0 || length2(s) > length2(longest[run[s]])) longest[run[s]] = s;
-    for (long r = 0; r < runs; r++) keep[r] = longest[r] >= 0 && bounds(pl, subs[longest[r]]);
+    // keep: 0 no boundary, 1 filled on the left, -1 filled on the right.
+    for (long r = 0; r < runs; r++) {
+        keep[r] = 0;
+        if (longest[r] < 0) continue;
+        bool left, right;
+        sides(pl, subs[longest[r]], &left, &right);
+        if (left != right) keep[r] = left ? 1 : -1;
+    }
     long kept = 0;
-    for (long s = 0; s < n; s++)
-        if (keep[run[s]]) subs[kept++] = subs[s];
+    for (long s = 0; s < n; s++) {
+        if (keep[run[s]] == 0) continue;
+        from[s].filled_left = keep[run[s]] > 0;
+        from[kept] = from[s];
+        subs[kept++] = subs[s];
+    }
     *out = std::move(subs);
     *count = kept;
+    if (sources != nullptr) *sources = std::move(from);
     return status::ok;
 }
 

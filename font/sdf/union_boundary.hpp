@@ -21,11 +21,22 @@ const double touching = 1.0 / (1 << 20);
 // for one side or the other.
 long winding_number(const polyline& pl, point p);
 
+// Where a part of the boundary came from: pl.pieces[piece] between parameters t0 < t1 (0 at
+// its a, 1 at its b), the filled side on its left when filled_left.
+struct boundary_source
+{
+    long piece;
+    double t0;
+    double t1;
+    bool filled_left;
+};
+
 // The parts of pl's pieces that have filled on one side and unfilled on the other, into
-// *out (*count of them). Pieces are cut where they meet others; the winding on either side is
-// then fixed along each stretch of a contour between cuts, so one look at each stretch decides
-// it. no_memory.
-status union_boundary(const polyline& pl, std::unique_ptr<piece[]>* out, long* count);
+// *out (*count of them), in the pieces' order and direction; with sources, where each came
+// from. Pieces are cut where they meet others; the winding on either side is then fixed along
+// each stretch of a contour between cuts, so one look at each stretch decides it. no_memory.
+status union_boundary(const polyline& pl, std::unique_ptr<piece[]>* out, long* count,
+                      std::unique_ptr<boundary_source[]>* sources = nullptr);
 
 }  // namespace sdf
 }  // namespace qov

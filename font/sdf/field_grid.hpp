@@ -1,0 +1,105 @@
+#ifndef QOV_SDF_FIELD_GRID_HPP
+#define QOV_SDF_FIELD_GRID_HPP
+
+// The pixel grid a field is measured on, and the steps every kind of field shares: which
+// pixels lie near a piece, which are filled, and how a distance becomes a byte. Internal to
+// sdf/.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "font/sdf/flatten.hpp"
+
+namespace qov
+{
+namespace sdf
+{
+
+// Where the field lies in outline units.
+struct frame
+{
+    double left;
+    double top;
+    int32_t width;
+    int32_t height;
+
+    double row_y(long j) const { return top - (double)j - 0.5; }
+    double column_x(long i) const { return left + (double)i + 0.5; }
+};
+
+// The whole numbers in [lo, hi] that are also in [0, n).
+inline bool index_range(double lo, double hi, int32_t n, long* first, long* last)
+{
+    lo = std::ceil(lo);
+    hi = std::floor(hi);
+    if (!(lo <= hi) || hi < 0 || lo > (double)n - 1) return false;
+    *first = lo < 0 ? 0 : (long)lo;
+    *last = hi > (double)n - 1 ? (long)n - 1 : (long)hi;
+    return true;
+}
+
+inline double distance2(const piece& s, double x, double y)
+{
+    const double ex = s.b.x - s.a.x, ey = s.b.y - s.a.y;
+    const double l2 = ex * ex + ey * ey;
+    double t = l2 > 0 ? ((x - s.a.x) * ex + (y - s.a.y) * ey) / l2 : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const double dx = x - (s.a.x + t * ex), dy = y - (s.a.y + t * ey);
+    return dx * dx + dy * dy;
+}
+
+// Calls visit(pixel index, squared distance to s) for every pixel within `reach` of s, and
+// perhaps a few beyond it. Row by row, only the columns the part of s inside the row's band
+// of height 2 x reach can reach.
+template <typename Visit>
+void for_each_within(const piece& s, const frame& f, double reach, Visit visit)
+{
+    long j0, j1;
+    const double lo_y = std::min(s.a.y, s.b.y), hi_y = std::max(s.a.y, s.b.y);
+    if (!index_range(f.top - 0.5 - hi_y - reach, f.top - 0.5 - lo_y + reach, f.height, &j0, &j1))
+        return;
+    const double dy = s.b.y - s.a.y;
+    for (long j = j0; j <= j1; j++) {
+        const double y = f.row_y(j);
+        double t0 = 0, t1 = 1;
+        if (dy != 0) {
+            t0 = (y - reach - s.a.y) / dy;
+            t1 = (y + reach - s.a.y) / dy;
+            if (t0 > t1) std::swap(t0, t1);
+            t0 = std::max(t0, 0.0);
+            t1 = std::min(t1, 1.0);
+            if (t0 > t1) continue;
+        }
+        const double xa = s.a.x + t0 * (s.b.x - s.a.x), xb = s.a.x + t1 * (s.b.x - s.a.x);
+        long i0, i1;
+        if (!index_range(std::min(xa, xb) - reach - f.left - 0.5,
+                         std::max(xa, xb) + reach - f.left - 0.5, f.width, &i0, &i1))
+            continue;
+        const int64_t row = (int64_t)j * f.width;
+        for (long i = i0; i <= i1; i++) visit(row + i, distance2(s, f.column_x(i), y));
+    }
+}
+
+// What every field asks of its arguments: bad_argument for null pixels, a width or height
+// < 1, a spread < 1, a position that is not finite or an outline that is not closed;
+// too_large for 2^31 texels or more. Otherwise flattens o for a field of that spread (within
+// spread / 1024) into *pl: too_large, no_memory.
+status prepare_field(const outline& o, double left, double top, int32_t width, int32_t height,
+                     int32_t spread, const unsigned char* pixels, polyline* pl);
+
+// Sets inside[] to the nonzero fill of pl at every pixel centre. no_memory.
+status fill(const polyline& pl, const frame& f, bool* inside);
+
+// The byte for a signed distance d (pixels, inside positive):
+// clamp(floor(128 + d x 128 / spread + 1/2), 0, 255).
+inline unsigned char value(double d, double spread)
+{
+    const double v = std::floor(128.0 + d * 128.0 / spread + 0.5);
+    return (unsigned char)(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+}  // namespace sdf
+}  // namespace qov
+
+#endif

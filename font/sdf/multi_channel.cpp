@@ -1,0 +1,150 @@
+// Multi-channel fields: per channel the nearest edge of that channel within spread, its
+// signed pseudo-distance, then the repair of texels whose median would draw false edges.
+
+#include "font/sdf/multi_channel.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "font/sdf/channel_repair.hpp"
+#include "font/sdf/edge_colours.hpp"
+#include "font/sdf/field_grid.hpp"
+#include "font/sdf/flatten.hpp"
+
+namespace qov
+{
+namespace sdf
+{
+
+namespace
+{
+
+double cross(point a, double x, double y) { return a.x * y - a.y * x; }
+
+// How squarely p lies beside e rather than along it, for choosing between edges equally near
+// (two edges meeting at the nearest point): the one p lies more squarely beside gives the
+// right side.
+double squareness(const coloured_edge& e, double x, double y)
+{
+    const double ex = e.to.x - e.from.x, ey = e.to.y - e.from.y;
+    const double el = std::sqrt(ex * ex + ey * ey);
+    // From the nearer end: at a shared end, the vector from it is the same for both edges.
+    const bool at_from = (x - e.from.x) * ex + (y - e.from.y) * ey < el * el / 2;
+    const double vx = x - (at_from ? e.from.x : e.to.x), vy = y - (at_from ? e.from.y : e.to.y);
+    const double vl = std::sqrt(vx * vx + vy * vy);
+    return el > 0 && vl > 0 ? std::fabs(ex * vy - ey * vx) / (el * vl) : 0;
+}
+
+// The signed distance (inside positive) from (x, y) to e, measured past an end that ends a
+// stretch to the line the stretch runs along there. fallback_inside: the side when (x, y) lies
+// on e's line.
+double pseudo_distance(const coloured_edge& e, double x, double y, bool fallback_inside)
+{
+    const double ex = e.to.x - e.from.x, ey = e.to.y - e.from.y;
+    const double vx = x - e.from.x, vy = y - e.from.y;
+    const double t = (vx * ex + vy * ey) / (ex * ex + ey * ey);
+    if (t < 0 && e.extend_start && vx * e.start_dir.x + vy * e.start_dir.y <= 0)
+        return cross(e.start_dir, vx, vy);
+    const double wx = x - e.to.x, wy = y - e.to.y;
+    if (t > 1 && e.extend_end && wx * e.end_dir.x + wy * e.end_dir.y >= 0)
+        return cross(e.end_dir, wx, wy);
+    const double c = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const double dx = vx - c * ex, dy = vy - c * ey;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const double side = ex * vy - ey * vx;
+    return side > 0 || (side == 0 && fallback_inside) ? d : -d;
+}
+
+// Per texel and channel: the squared distance to the nearest edge of that channel, and which.
+struct nearest
+{
+    std::unique_ptr<float[]> dist2;
+    std::unique_ptr<int32_t[]> edge;
+};
+
+void measure(const coloured_edge* e, long count, const frame& f, double spread, nearest* n)
+{
+    for (long k = 0; k < count; k++) {
+        const unsigned char ch = e[k].channels;
+        for_each_within(e[k].measured, f, spread, [&](int64_t p, double d2) {
+            for (int c = 0; c < 3; c++) {
+                if (!(ch >> c & 1)) continue;
+                float& best = n->dist2[3 * p + c];
+                int32_t& who = n->edge[3 * p + c];
+                if (d2 < (double)best) {
+                    best = (float)d2;
+                    who = (int32_t)k;
+                } else if ((float)d2 == best && who >= 0) {
+                    const double x = f.column_x((long)(p % f.width));
+                    const double y = f.row_y((long)(p / f.width));
+                    if (squareness(e[k], x, y) > squareness(e[who], x, y)) who = (int32_t)k;
+                }
+            }
+        });
+    }
+}
+
+}  // namespace
+
+status multi_channel_field(const outline& o, double left, double top, int32_t width,
+                           int32_t height, const multi_channel_options& opt,
+                           unsigned char* pixels)
+{
+    if (!(opt.corner_degrees >= 0) || !(opt.corner_degrees < 180)) return status::bad_argument;
+    polyline pl;
+    status st = prepare_field(o, left, top, width, height, opt.spread, pixels, &pl);
+    if (st != status::ok) return st;
+    const int64_t area = (int64_t)width * height;
+    const double spread = opt.spread;
+    std::unique_ptr<coloured_edge[]> edges;
+    long edge_count = 0;
+    st = colour_edges(o, pl, opt.corner_degrees, &edges, &edge_count);
+    if (st != status::ok) return st;
+
+    nearest n;
+    n.dist2.reset(new (std::nothrow) float[(size_t)area * 3]);
+    n.edge.reset(new (std::nothrow) int32_t[(size_t)area * 3]);
+    std::unique_ptr<float[]> channels(new (std::nothrow) float[(size_t)area * 3]);
+    std::unique_ptr<float[]> truth(new (std::nothrow) float[(size_t)area]);
+    std::unique_ptr<bool[]> inside(new (std::nothrow) bool[(size_t)area]);
+    if (!n.dist2 || !n.edge || !channels || !truth || !inside) return status::no_memory;
+    const frame f{left, top, width, height};
+    // Beyond spread every value saturates, so spread is as far as needs measuring; a channel
+    // with no edge of its own that near saturates on the side the fill gives.
+    std::fill(n.dist2.get(), n.dist2.get() + area * 3, (float)(spread * spread));
+    std::fill(n.edge.get(), n.edge.get() + area * 3, -1);
+    measure(edges.get(), edge_count, f, spread, &n);
+    st = fill(pl, f, inside.get());
+    if (st != status::ok) return st;
+    for (int64_t p = 0; p < area; p++) {
+        // Every edge has a channel, so the nearest of the three is the nearest edge: the
+        // single-channel field's distance, to the float.
+        const float* d2 = n.dist2.get() + 3 * p;
+        const double d = std::sqrt((double)std::min(d2[0], std::min(d2[1], d2[2])));
+        truth[p] = (float)(inside[p] ? d : -d);
+        const double x = f.column_x((long)(p % width)), y = f.row_y((long)(p / width));
+        for (int c = 0; c < 3; c++) {
+            const int32_t who = n.edge[3 * p + c];
+            const double v = who < 0 ? (inside[p] ? spread : -spread)
+                                      : pseudo_distance(edges[who], x, y, inside[p]);
+            channels[3 * p + c] = (float)v;
+        }
+    }
+    repair_channels(pl, f, channels.get(), truth.get());
+    const int stride = opt.true_distance ? 4 : 3;
+    for (int64_t p = 0; p < area; p++) {
+        unsigned char* out = pixels + stride * p;
+        for (int c = 0; c < 3; c++) out[c] = value(channels[3 * p + c], spread);
+        if (opt.true_distance) {
+            const double d = std::sqrt((double)std::min(
+                n.dist2[3 * p], std::min(n.dist2[3 * p + 1], n.dist2[3 * p + 2])));
+            out[3] = value(inside[p] ? d : -d, spread);
+        }
+    }
+    return status::ok;
+}
+
+}  // namespace sdf
+}  // namespace qov
