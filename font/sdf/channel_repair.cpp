@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "font/sdf/union_boundary.hpp"
 
@@ -16,8 +18,8 @@ namespace sdf
 namespace
 {
 
-// Repeats of the neighbour checks: mending one texel can leave its neighbour's pair clashing,
-// which the next round sees; a few rounds settle every field seen.
+// Rounds of the neighbour checks: mending one texel can leave a pair or square around it
+// drawing a false edge still, which the next round sees; a few rounds settle every field seen.
 const int rounds = 3;
 
 float median(const float* c)
@@ -82,24 +84,23 @@ long furthest(const float* channels, const long* texel, int n)
     return best;
 }
 
-// Texels a, b next to each other; true when one was mended.
-bool mend_pair(const polyline& pl, const frame& f, float* channels, long a, long b)
+// Texels a, b next to each other; the texel mended, or -1.
+long mend_pair(const polyline& pl, const frame& f, float* channels, long a, long b)
 {
     float* ca = channels + 3 * a;
     float* cb = channels + 3 * b;
     const point pa{f.column_x(a % f.width), f.row_y(a / f.width)};
     const point pb{f.column_x(b % f.width), f.row_y(b / f.width)};
-    if (!false_edge_between(pl, ca, cb, pa, pb)) return false;
+    if (!false_edge_between(pl, ca, cb, pa, pb)) return -1;
     const long both[2] = {a, b};
     const long t = furthest(channels, both, 2);
-    if (t < 0) return false;
-    flatten_to(channels + 3 * t, median(channels + 3 * t));
-    return true;
+    if (t >= 0) flatten_to(channels + 3 * t, median(channels + 3 * t));
+    return t;
 }
 
-// The square of texels with a at its top left; true when one was mended. Its middle is
+// The square of texels with a at its top left; the texel mended, or -1. Its middle is
 // checked where the median there has the other side from all four corners.
-bool mend_square(const polyline& pl, const frame& f, float* channels, long a)
+long mend_square(const polyline& pl, const frame& f, float* channels, long a)
 {
     const long t[4] = {a, a + 1, a + f.width, a + f.width + 1};
     float mix[3] = {0, 0, 0};
@@ -110,37 +111,71 @@ bool mend_square(const polyline& pl, const frame& f, float* channels, long a)
         in += median(c) > 0;
     }
     const bool mid_in = median(mix) > 0;
-    if (mid_in ? in != 0 : in != 4) return false;
+    if (mid_in ? in != 0 : in != 4) return -1;
     const point p{f.column_x(a % f.width) + 0.5, f.row_y(a / f.width) - 0.5};
-    if (mid_in == (winding_number(pl, p) != 0)) return false;
+    if (mid_in == (winding_number(pl, p) != 0)) return -1;
     const long m = furthest(channels, t, 4);
-    if (m < 0) return false;
-    flatten_to(channels + 3 * m, median(channels + 3 * m));
-    return true;
+    if (m >= 0) flatten_to(channels + 3 * m, median(channels + 3 * m));
+    return m;
 }
 
 }  // namespace
 
-void repair_channels(const polyline& pl, const frame& f, float* channels, const float* truth)
+status repair_channels(const polyline& pl, const frame& f, float* channels, const float* truth)
 {
     const long area = (long)f.width * f.height;
+    // Which channels are above zero, per texel: between texels whose signs agree in every
+    // channel, or differ in one, no interpolated median can change side twice, so most pairs
+    // and squares are passed over at the cost of a comparison.
+    std::unique_ptr<unsigned char[]> signs(new (std::nothrow) unsigned char[(size_t)area]);
+    std::unique_ptr<long[]> mended(new (std::nothrow) long[(size_t)area]);
+    if (!signs || !mended) return status::no_memory;
+    auto sign_of = [&](long p) {
+        const float* c = channels + 3 * p;
+        signs[p] = (unsigned char)((c[0] > 0) | (c[1] > 0) << 1 | (c[2] > 0) << 2);
+    };
     for (long p = 0; p < area; p++) {
         float* c = channels + 3 * p;
         const float m = median(c);
         if ((m > 0 && truth[p] < 0) || (m < 0 && truth[p] > 0)) flatten_to(c, truth[p]);
+        sign_of(p);
     }
-    for (int r = 0; r < rounds; r++) {
-        bool mended = false;
-        for (long j = 0; j < f.height; j++) {
-            for (long i = 0; i < f.width; i++) {
-                const long p = j * f.width + i;
-                if (i + 1 < f.width) mended |= mend_pair(pl, f, channels, p, p + 1);
-                if (j + 1 < f.height) mended |= mend_pair(pl, f, channels, p, p + f.width);
-                if (i + 1 < f.width && j + 1 < f.height) mended |= mend_square(pl, f, channels, p);
-            }
+    const long w = f.width;
+    long count = 0;
+    // Mends what the pair or square starting at texel p, column i and row j, shows, noting the
+    // texel mended.
+    auto check = [&](long p, long i, long j, bool pairs, bool square) {
+        const bool right = i + 1 < w, down = j + 1 < f.height;
+        long t = -1;
+        auto two_differ = [&](long q) {
+            const int d = signs[p] ^ signs[q];
+            return (d & (d - 1)) != 0;
+        };
+        if (pairs && right && two_differ(p + 1)) t = mend_pair(pl, f, channels, p, p + 1);
+        if (pairs && t < 0 && down && two_differ(p + w)) t = mend_pair(pl, f, channels, p, p + w);
+        if (square && t < 0 && right && down &&
+            (signs[p] != signs[p + 1] || signs[p] != signs[p + w] || signs[p] != signs[p + w + 1]))
+            t = mend_square(pl, f, channels, p);
+        if (t >= 0) sign_of(t), mended[count++] = t;
+    };
+    for (long j = 0, p = 0; j < f.height; j++)
+        for (long i = 0; i < w; i++, p++) check(p, i, j, true, true);
+    // Later rounds look again only around what the round before mended.
+    for (int r = 1; r < rounds && count > 0; r++) {
+        std::unique_ptr<long[]> last(new (std::nothrow) long[(size_t)count]);
+        if (!last) return status::no_memory;
+        const long n = count;
+        std::copy(mended.get(), mended.get() + n, last.get());
+        count = 0;
+        for (long k = 0; k < n; k++) {
+            const long p = last[k], i = p % w, j = p / w;
+            for (long dj = -1; dj <= 0; dj++)
+                for (long di = -1; di <= 0; di++)
+                    if (i + di >= 0 && j + dj >= 0 && count < area)
+                        check(p + dj * w + di, i + di, j + dj, di == 0 || dj == 0, true);
         }
-        if (!mended) break;
     }
+    return status::ok;
 }
 
 }  // namespace sdf

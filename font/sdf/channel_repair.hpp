@@ -19,8 +19,8 @@ namespace sdf
 // true distance in all three channels. Where the median interpolated between two neighbours,
 // or at the middle of four, crosses the outline in a place the outline does not, the texel
 // of those furthest from the outline takes its median in all three, keeping its distance and
-// dropping the corner it carried. Corners the outline really has are left sharp.
-void repair_channels(const polyline& pl, const frame& f, float* channels, const float* truth);
+// dropping the corner it carried. Corners the outline really has are left sharp. no_memory.
+status repair_channels(const polyline& pl, const frame& f, float* channels, const float* truth);
 
 }  // namespace sdf
 }  // namespace qov

@@ -95,8 +95,10 @@ status fill(const polyline& pl, const frame& f, bool* inside);
 // clamp(floor(128 + d x 128 / spread + 1/2), 0, 255).
 inline unsigned char value(double d, double spread)
 {
-    const double v = std::floor(128.0 + d * 128.0 / spread + 0.5);
-    return (unsigned char)(v < 0 ? 0 : (v > 255 ? 255 : v));
+    // Truncation is the floor on [0, 255); the clamps take the rest, and NaN to 0.
+    const double v = 128.0 + d * 128.0 / spread + 0.5;
+    if (!(v > 0)) return 0;
+    return v >= 255 ? 255 : (unsigned char)(int)v;
 }
 
 }  // namespace sdf

@@ -67,16 +67,18 @@ struct nearest
 void measure(const coloured_edge* e, long count, const frame& f, double spread, nearest* n)
 {
     for (long k = 0; k < count; k++) {
-        const unsigned char ch = e[k].channels;
+        int chans[3], nch = 0;
+        for (int c = 0; c < 3; c++)
+            if (e[k].channels >> c & 1) chans[nch++] = c;
         for_each_within(e[k].measured, f, spread, [&](int64_t p, double d2) {
-            for (int c = 0; c < 3; c++) {
-                if (!(ch >> c & 1)) continue;
-                float& best = n->dist2[3 * p + c];
-                int32_t& who = n->edge[3 * p + c];
+            for (int q = 0; q < nch; q++) {
+                const int64_t at = 3 * p + chans[q];
+                float& best = n->dist2[at];
+                int32_t& who = n->edge[at];
                 if (d2 < (double)best) {
                     best = (float)d2;
                     who = (int32_t)k;
-                } else if ((float)d2 == best && who >= 0) {
+                } else if (who >= 0 && (float)d2 == best) {
                     const double x = f.column_x((long)(p % f.width));
                     const double y = f.row_y((long)(p / f.width));
                     if (squareness(e[k], x, y) > squareness(e[who], x, y)) who = (int32_t)k;
@@ -118,30 +120,28 @@ status multi_channel_field(const outline& o, double left, double top, int32_t wi
     measure(edges.get(), edge_count, f, spread, &n);
     st = fill(pl, f, inside.get());
     if (st != status::ok) return st;
-    for (int64_t p = 0; p < area; p++) {
-        // Every edge has a channel, so the nearest of the three is the nearest edge: the
-        // single-channel field's distance, to the float.
-        const float* d2 = n.dist2.get() + 3 * p;
-        const double d = std::sqrt((double)std::min(d2[0], std::min(d2[1], d2[2])));
-        truth[p] = (float)(inside[p] ? d : -d);
-        const double x = f.column_x((long)(p % width)), y = f.row_y((long)(p / width));
-        for (int c = 0; c < 3; c++) {
-            const int32_t who = n.edge[3 * p + c];
-            const double v = who < 0 ? (inside[p] ? spread : -spread)
-                                      : pseudo_distance(edges[who], x, y, inside[p]);
-            channels[3 * p + c] = (float)v;
+    for (long j = 0, p = 0; j < height; j++) {
+        const double y = f.row_y(j);
+        for (long i = 0; i < width; i++, p++) {
+            // Every edge has a channel, so the nearest of the three is the nearest edge: the
+            // single-channel field's distance, to the float.
+            const float* d2 = n.dist2.get() + 3 * p;
+            const double d = std::sqrt((double)std::min(d2[0], std::min(d2[1], d2[2])));
+            truth[p] = (float)(inside[p] ? d : -d);
+            const int32_t* who = n.edge.get() + 3 * p;
+            for (int c = 0; c < 3; c++)
+                channels[3 * p + c] =
+                    (float)(who[c] < 0 ? (inside[p] ? spread : -spread)
+                                       : pseudo_distance(edges[who[c]], f.column_x(i), y, inside[p]));
         }
     }
-    repair_channels(pl, f, channels.get(), truth.get());
+    st = repair_channels(pl, f, channels.get(), truth.get());
+    if (st != status::ok) return st;
     const int stride = opt.true_distance ? 4 : 3;
     for (int64_t p = 0; p < area; p++) {
         unsigned char* out = pixels + stride * p;
         for (int c = 0; c < 3; c++) out[c] = value(channels[3 * p + c], spread);
-        if (opt.true_distance) {
-            const double d = std::sqrt((double)std::min(
-                n.dist2[3 * p], std::min(n.dist2[3 * p + 1], n.dist2[3 * p + 2])));
-            out[3] = value(inside[p] ? d : -d, spread);
-        }
+        if (opt.true_distance) out[3] = value(truth[p], spread);
     }
     return status::ok;
 }
