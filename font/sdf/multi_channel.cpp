@@ -66,22 +66,25 @@ struct nearest
 
 void measure(const coloured_edge* e, long count, const frame& f, double spread, nearest* n)
 {
+    float* const dist2 = n->dist2.get();
+    int32_t* const edge = n->edge.get();
     for (long k = 0; k < count; k++) {
         int chans[3], nch = 0;
         for (int c = 0; c < 3; c++)
             if (e[k].channels >> c & 1) chans[nch++] = c;
         for_each_within(e[k].measured, f, spread, [&](int64_t p, double d2) {
+            // In float, as the single-channel field keeps it: the nearest of the three
+            // channels is then its distance exactly.
+            const float fd = (float)d2;
             for (int q = 0; q < nch; q++) {
                 const int64_t at = 3 * p + chans[q];
-                float& best = n->dist2[at];
-                int32_t& who = n->edge[at];
-                if (d2 < (double)best) {
-                    best = (float)d2;
-                    who = (int32_t)k;
-                } else if (who >= 0 && (float)d2 == best) {
+                if (fd < dist2[at]) {
+                    dist2[at] = fd;
+                    edge[at] = (int32_t)k;
+                } else if (fd == dist2[at] && edge[at] >= 0) {
                     const double x = f.column_x((long)(p % f.width));
                     const double y = f.row_y((long)(p / f.width));
-                    if (squareness(e[k], x, y) > squareness(e[who], x, y)) who = (int32_t)k;
+                    if (squareness(e[k], x, y) > squareness(e[edge[at]], x, y)) edge[at] = (int32_t)k;
                 }
             }
         });
