@@ -19,18 +19,23 @@ namespace qov
 namespace atlas
 {
 
-// How glyph pixels are stored. Every mode stores white pixels with the value in alpha.
+// How glyph pixels are stored. One-channel modes store white pixels with the value in alpha;
+// msdf and mtsdf store their distances in the channels themselves, 0 (far outside) around the
+// glyphs.
 enum class glyph_mode : int32_t {
     mono = 0,  // 0 or 255: FreeType's 1-bit rendering
     aa = 1,    // 8-bit coverage: FreeType's normal (anti-aliased) rendering
     sdf = 2,   // signed distance: 128 on the outline, inside above
-    msdf = 3,  // multi-channel distance in RGB (not built yet)
-    mtsdf = 4,  // msdf plus the true distance in alpha (not built yet)
+    msdf = 3,  // three distances in RGB, alpha 255: their median is the signed distance
+    mtsdf = 4,  // msdf plus the true signed distance (sdf's value) in alpha
     color = 5,  // colour glyphs in RGBA (not built yet)
 };
 
 // Channels a page of this mode holds: 1 (mono, aa, sdf), 3 (msdf) or 4 (mtsdf, color).
 int32_t mode_channels(glyph_mode mode);
+
+// Whether the mode stores signed distances (sdf, msdf, mtsdf), which spread scales.
+bool is_distance_field(glyph_mode mode);
 
 // How the size was asked for when the atlas was made; information only (em64 is the size).
 enum class size_unit : int32_t { unknown = 0, points = 1, pixels = 2 };
@@ -130,7 +135,7 @@ class atlas
     int32_t version = 43;      // the file it was read from: 41, 42 or 43
     glyph_mode mode = glyph_mode::mono;
     pack_mode pack = pack_mode::grid;
-    int32_t spread = 0;   // sdf: distance in pixels that maps to the full 0-255 swing
+    int32_t spread = 0;   // distance fields: pixels that map to the full 0-255 swing
     int32_t padding = 0;  // transparent pixels around every glyph in its rectangle
     int32_t em64 = 0;     // the em in 26.6 pixels (size 15 at 100 dpi: 1333)
     size_unit asked_unit = size_unit::unknown;  // what base.charheight counts

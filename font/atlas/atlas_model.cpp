@@ -23,6 +23,11 @@ int32_t mode_channels(glyph_mode mode)
     }
 }
 
+bool is_distance_field(glyph_mode mode)
+{
+    return mode == glyph_mode::sdf || mode == glyph_mode::msdf || mode == glyph_mode::mtsdf;
+}
+
 bool has_records(const atlas& a)
 {
     return a.version != 43 || a.base.ranges.size() > 0 || a.rects.size() > 0 ||

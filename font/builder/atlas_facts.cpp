@@ -12,26 +12,38 @@ namespace atlas
 namespace
 {
 
-// The pages: white everywhere, glyph values in alpha at their rectangles inside the padding.
-status fill_pages(const built_glyphs& b, int32_t padding, qovarray<page>* pages)
+// What a page holds where no glyph is: nothing drawn (alpha 0, white for one channel) or, in
+// msdf, the farthest distance outside, on an opaque page as RGB pages are.
+qovpixel background(int32_t channels)
+{
+    if (channels == 1) return qovpixel(255, 255, 255, 0);
+    return qovpixel(0, 0, 0, channels == 3 ? 255 : 0);
+}
+
+// The pages: the background everywhere, glyph values at their rectangles inside the padding:
+// one channel into alpha, three into RGB, four into RGBA.
+status fill_pages(const built_glyphs& b, int32_t padding, int32_t channels,
+                  qovarray<page>* pages)
 {
     const qovarray<packing>& layout = *b.layout;
     if (pages->resize(layout.size()) != qovarray_success) return status::no_memory;
     for (long p = 0; p < layout.size(); p++) {
         qovimage& texture = (*pages)[p].image;
-        (*pages)[p].channels = 1;
+        (*pages)[p].channels = channels;
         if (texture.resize(layout[p].width, layout[p].height) != qovimage_success)
             return status::no_memory;
-        texture.setall(qovpixel(255, 255, 255, 0));
+        texture.setall(background(channels));
     }
+    const int first = channels == 1 ? 3 : 0;  // where the glyph's bytes go in an RGBA texel
     for (long s = 0; s < b.count; s++) {
         const glyph_image& g = b.images[s];
         const rect& box = (*b.boxes)[s];
         qovimage& texture = (*pages)[box.page].image;
         for (int32_t y = 0; y < g.height; y++) {
-            unsigned char* dst = &texture(3, box.x + padding, box.y + padding + y);
-            const unsigned char* src = g.pixels.get() + (long)y * g.width;
-            for (int32_t x = 0; x < g.width; x++) dst[4 * x] = src[x];
+            unsigned char* dst = &texture(first, box.x + padding, box.y + padding + y);
+            const unsigned char* src = g.pixels.get() + (long)y * g.width * g.channels;
+            for (int32_t x = 0; x < g.width; x++)
+                for (int32_t c = 0; c < g.channels; c++) dst[4 * x + c] = src[g.channels * x + c];
         }
     }
     return status::ok;
@@ -104,7 +116,7 @@ status fill_facts(const build_options& o, const ft_faces& faces, const built_gly
 {
     r->mode = o.mode;
     r->pack = o.pack;
-    r->spread = o.mode == glyph_mode::sdf ? o.spread : 0;
+    r->spread = is_distance_field(o.mode) ? o.spread : 0;
     r->padding = padding;
     r->em64 = o.size.em64;
     r->asked_size = o.size.asked;
@@ -113,7 +125,8 @@ status fill_facts(const build_options& o, const ft_faces& faces, const built_gly
     if (r->slot_boxes.size() != built.boxes->size()) return status::no_memory;
     if (r->pages.resize(built.layout->size()) != qovarray_success) return status::no_memory;
     for (long p = 0; p < built.layout->size(); p++)
-        r->pages[p] = page_size{1, (*built.layout)[p].width, (*built.layout)[p].height};
+        r->pages[p] = page_size{mode_channels(o.mode), (*built.layout)[p].width,
+                                (*built.layout)[p].height};
     r->has_nochar = true;
     r->nochar = glyph_of(0, 0, built.images[0], (*built.boxes)[0]);
     r->space_width = space_width(faces.face(regular_typeface), o.mode, o.size.em64);
@@ -128,7 +141,7 @@ status fill_facts(const build_options& o, const ft_faces& faces, const built_gly
         slot += r->faces[t].glyphs.size();
     }
     take_regular_facts(r);  // for the faces the atlas lacks
-    return fill_pages(built, padding, pages);
+    return fill_pages(built, padding, mode_channels(o.mode), pages);
 }
 
 }  // namespace atlas

@@ -32,8 +32,9 @@ struct built_glyphs
 
 // Fills *r with everything but kerning (the caller's, per face) from the build: per face its
 // names, line metrics and glyphs (code points the face maps), the notdef as the missing-glyph
-// box, the space advance, em, mode, padding, the pages' sizes and the slot boxes; and *pages
-// with the glyphs' pixels, white with the value in alpha. no_memory.
+// box, the space advance, em, mode, spread, padding, the pages' sizes and the slot boxes; and
+// *pages with the glyphs' pixels in the mode's channels (one: white with the value in alpha).
+// no_memory.
 status fill_facts(const build_options& o, const ft_faces& faces, const built_glyphs& built,
                   int32_t padding, resolved* r, qovarray<page>* pages);
 

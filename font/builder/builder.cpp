@@ -29,7 +29,7 @@ bool options_valid(const build_options& o)
     for (const face_spec& f : o.faces)
         if (f.index < 0) return false;
     if (o.size.em64 < 1 || o.size.em64 > most_em64) return false;
-    if (o.mode != glyph_mode::mono && o.mode != glyph_mode::aa && o.mode != glyph_mode::sdf)
+    if (o.mode != glyph_mode::mono && o.mode != glyph_mode::aa && !is_distance_field(o.mode))
         return false;
     if (o.pack != pack_mode::grid && o.pack != pack_mode::tight) return false;
     if (o.spread < 1 || o.spread > 64 || o.padding < -1 || o.padding > 64) return false;

@@ -10,6 +10,7 @@
 #include "font/atlas/resolved.hpp"
 #include "font/builder/ft_outline.hpp"
 #include "font/sdf/distance_field.hpp"
+#include "font/sdf/multi_channel.hpp"
 
 namespace qov
 {
@@ -52,11 +53,11 @@ FT_Int32 load_flags(glyph_mode mode)
     switch (mode) {
         case glyph_mode::mono: return FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
         case glyph_mode::aa: return FT_LOAD_RENDER;
-        // Distance fields are made to be scaled: the outline and its advance as designed, not
-        // as hinting fits them to this one size's pixels.
-        case glyph_mode::sdf: return FT_LOAD_NO_HINTING;
         default: break;
     }
+    // Distance fields are made to be scaled: the outline and its advance as designed, not as
+    // hinting fits them to this one size's pixels.
+    if (is_distance_field(mode)) return FT_LOAD_NO_HINTING;
     return FT_LOAD_DEFAULT;
 }
 
@@ -100,7 +101,7 @@ bool face_box_bound(FT_Face face, glyph_mode mode, int32_t spread, int32_t* widt
     const FT_BBox& box = face->bbox;
     // Hinting moves edges to whole pixels and may widen stems; an eighth of the em and four
     // pixels is far more than it ever adds.
-    const int64_t room = 4 + m.x_ppem / 8 + (mode == glyph_mode::sdf ? 2 * (int64_t)spread : 0);
+    const int64_t room = 4 + m.x_ppem / 8 + (is_distance_field(mode) ? 2 * (int64_t)spread : 0);
     const int64_t w = FT_MulFix((FT_Long)box.xMax - box.xMin, m.x_scale) / 64 + room;
     const int64_t h = FT_MulFix((FT_Long)box.yMax - box.yMin, m.y_scale) / 64 + room;
     if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
@@ -119,7 +120,7 @@ void measure_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32
     const FT_Bitmap& b = slot->bitmap;
     if (b.width == 0 || b.rows == 0) return;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        if (mode == glyph_mode::sdf) {
+        if (is_distance_field(mode)) {
             field_box box;
             if (slot->outline.n_contours <= 0 || !field_box_of(slot->outline, spread, &box))
                 return;  // renders empty
@@ -133,7 +134,7 @@ void measure_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32
     }
     // A bitmap glyph is its own size when copy_bitmap takes its pixel mode.
     const bool taken = b.pixel_mode == FT_PIXEL_MODE_GRAY || b.pixel_mode == FT_PIXEL_MODE_MONO;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP || !taken || mode == glyph_mode::sdf) return;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP || !taken || is_distance_field(mode)) return;
     *width = (int32_t)b.width;
     *height = (int32_t)b.rows;
 }
@@ -141,9 +142,27 @@ void measure_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32
 namespace
 {
 
+// The field of `mode` (sdf, msdf or mtsdf) over box into pixels, mode_channels(mode) bytes a
+// pixel.
+status make_field(const sdf::outline& outline, const field_box& box, glyph_mode mode,
+                  int32_t spread, unsigned char* pixels)
+{
+    if (mode == glyph_mode::sdf) {
+        sdf::field_options options;
+        options.spread = spread;
+        return sdf::signed_distance_field(outline, box.left, box.top, box.width, box.height,
+                                          options, pixels);
+    }
+    sdf::multi_channel_options options;
+    options.spread = spread;
+    options.true_distance = mode == glyph_mode::mtsdf;
+    return sdf::multi_channel_field(outline, box.left, box.top, box.width, box.height, options,
+                                    pixels);
+}
+
 // The distance field of the loaded glyph's outline into *out; a glyph without contours (a
 // space) or whose outline cannot be walked stays empty.
-status render_field(const FT_GlyphSlot slot, int32_t spread, glyph_image* out)
+status render_field(const FT_GlyphSlot slot, glyph_mode mode, int32_t spread, glyph_image* out)
 {
     field_box box;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_contours <= 0 ||
@@ -152,14 +171,13 @@ status render_field(const FT_GlyphSlot slot, int32_t spread, glyph_image* out)
     sdf::outline outline;
     status s = outline_of(slot->outline, &outline);
     if (s != status::ok) return s == status::no_memory ? s : status::ok;
-    const long n = (long)box.width * box.height;
+    const int32_t channels = mode_channels(mode);
+    const long n = (long)box.width * box.height * channels;
     std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[n]);
     if (!pixels) return status::no_memory;
-    sdf::field_options options;
-    options.spread = spread;
-    s = sdf::signed_distance_field(outline, box.left, box.top, box.width, box.height, options,
-                                   pixels.get());
+    s = make_field(outline, box, mode, spread, pixels.get());
     if (s != status::ok) return s == status::no_memory ? s : status::ok;
+    out->channels = channels;
     out->pixels = std::move(pixels);
     out->width = box.width;
     out->height = box.height;
@@ -180,7 +198,7 @@ status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int3
     const FT_GlyphSlot slot = face->glyph;
     out->advance64 = (int32_t)slot->advance.x;  // the builder's sizes keep it far inside int32
     out->advance = (int32_t)whole_pixels(slot->advance.x);
-    if (mode == glyph_mode::sdf) return render_field(slot, spread, out);
+    if (is_distance_field(mode)) return render_field(slot, mode, spread, out);
     out->left = slot->bitmap_left;
     out->top = slot->bitmap_top;
     return copy_bitmap(slot->bitmap, out) ? status::ok : status::no_memory;

@@ -27,7 +27,7 @@ class ft_faces
     ft_faces(const ft_faces&) = delete;
     ft_faces& operator=(const ft_faces&) = delete;
 
-    // Starts a library, sets the sdf spread, opens every face of the options and sets its
+    // Starts a library, opens every face of the options and sets its
     // size. face_unreadable when a face cannot be opened; face_size_missing when a bitmap-only
     // face lacks the size (the face stays open, for its sizes); *failed (when not null) is then
     // the face's typeface number. no_memory when FreeType cannot start.
@@ -39,11 +39,13 @@ class ft_faces
     FT_Face faces[4] = {};
 };
 
-// One rendered glyph: width x height bytes, one a pixel (mono already 0/255), row 0 on top.
+// One rendered glyph: width x height pixels of `channels` bytes (interleaved: R, G, B and, with
+// 4, the true distance), row 0 on top; mono already 0/255.
 struct glyph_image
 {
     int32_t width = 0;
     int32_t height = 0;
+    int32_t channels = 1;  // mode_channels of the mode it was rendered in
     int32_t left = 0;     // bitmap_left
     int32_t top = 0;      // bitmap_top
     int32_t advance = 0;  // whole pixels, rounded
@@ -51,23 +53,25 @@ struct glyph_image
     std::unique_ptr<unsigned char[]> pixels;
 };
 
-// Renders code point c of `face` (glyph 0 when notdef): mono and aa by FreeType, sdf as the
-// distance field (spread pixels) of the unhinted outline, made by the sdf unit. A glyph
+// Renders code point c of `face` (glyph 0 when notdef): mono and aa by FreeType, sdf, msdf and
+// mtsdf as the distance fields (spread pixels) of the unhinted outline, made by the sdf unit,
+// in the same box whatever the field. A glyph
 // FreeType fails to load or render, or whose outline cannot be walked, comes back empty with
 // advance 0; no_memory.
 status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32_t spread,
                     glyph_image* out);
 
 // A size no glyph of a scalable face renders beyond, from the face's bounding box at its set
-// size with room for hinting and the sdf margin; false (nothing known) for a bitmap face. A
+// size with room for hinting and a distance field's margin; false (nothing known) for a bitmap face. A
 // font whose box understates its glyphs only makes the caller measure less.
 bool face_box_bound(FT_Face face, glyph_mode mode, int32_t spread, int32_t* width,
                     int32_t* height);
 
 // The width and height in pixels render_glyph would give the glyph, found by loading it
-// without rendering (FreeType presets the bitmap's size from the hinted outline then; an sdf
-// field's box comes from the outline); never more than what rendering gives: 0 x 0 where that
-// cannot be known without rendering (a bitmap glyph in sdf). spread: the sdf spread in pixels.
+// without rendering (FreeType presets the bitmap's size from the hinted outline then; a
+// distance field's box comes from the outline); never more than what rendering gives: 0 x 0
+// where that cannot be known without rendering (a bitmap glyph in a distance field mode).
+// spread: the distance fields' spread in pixels.
 void measure_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32_t spread,
                    int32_t* width, int32_t* height);
 

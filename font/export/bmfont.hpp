@@ -37,6 +37,13 @@ struct bmfont_header
     int32_t padding = 0;
     int32_t line_height = 0;
     int32_t base = 0;
+    // What each page channel holds, as BMFont counts: 0 the glyph, 4 one. One-channel pages
+    // have the glyph in alpha on white; multi-channel pages hold the glyph's distances in
+    // every channel, written as msdf-bmfont-xml writes them (all 0).
+    int32_t alpha_chnl = 0;
+    int32_t red_chnl = 4;
+    int32_t green_chnl = 4;
+    int32_t blue_chnl = 4;
 };
 bmfont_header make_bmfont_header(const export_model& m, const export_face& f);
 

@@ -33,8 +33,6 @@ const uint8_t block_pages = 3;
 const uint8_t block_chars = 4;
 const uint8_t block_kerning = 5;
 
-const int channel_glyph = 0;  // alphaChnl: the glyph itself
-const int channel_one = 4;    // colour channels: set to one
 const int chnl_all = 15;
 
 // Appends little-endian numbers; false (and nothing appended) when v does not fit.
@@ -90,8 +88,8 @@ bool common_block(const bmfont_header& h, const export_model& m, std::string* ou
 {
     le_writer w(out);
     return w.u16(h.line_height) && w.u16(h.base) && w.u16(m.width) && w.u16(m.height) &&
-           w.u16((long)m.pages.size()) && w.u8(0) && w.u8(channel_glyph) && w.u8(channel_one) &&
-           w.u8(channel_one) && w.u8(channel_one);
+           w.u16((long)m.pages.size()) && w.u8(0) && w.u8(h.alpha_chnl) && w.u8(h.red_chnl) &&
+           w.u8(h.green_chnl) && w.u8(h.blue_chnl);
 }
 
 bool chars_block(const export_face& f, std::string* out)

@@ -40,14 +40,13 @@ record info_record(const bmfont_header& h, const export_face& f)
             field{"spacing", "0,0"}, num("outline", 0)};
 }
 
-// The glyph is in alpha; the colour channels hold one.
 record common_record(const bmfont_header& h, const export_model& m)
 {
     return {num("lineHeight", h.line_height), num("base", h.base),
             num("scaleW", m.width),           num("scaleH", m.height),
             num("pages", (long)m.pages.size()), num("packed", 0),
-            num("alphaChnl", 0),              num("redChnl", 4),
-            num("greenChnl", 4),              num("blueChnl", 4)};
+            num("alphaChnl", h.alpha_chnl),   num("redChnl", h.red_chnl),
+            num("greenChnl", h.green_chnl),   num("blueChnl", h.blue_chnl)};
 }
 
 // Distance-field atlases say so, as engines that draw them read it: the field's type and the
@@ -131,6 +130,7 @@ bmfont_header make_bmfont_header(const export_model& m, const export_face& f)
     h.padding = m.padding;
     h.line_height = f.line_height;
     h.base = f.base;
+    if (mode_channels(m.mode) > 1) h.red_chnl = h.green_chnl = h.blue_chnl = 0;
     return h;
 }
 

@@ -24,7 +24,11 @@ status page_png(const atlas& a, long p, int32_t width, int32_t height, std::stri
         return status::bad_argument;
     qovimage page;
     if (page.resize(width, height) != qovimage_success) return status::no_memory;
-    const bool alpha_only = a.pages[p].channels == 1;
+    const int32_t channels = a.pages[p].channels;
+    // An RGB page is opaque: past the texture it holds the farthest distance outside, as the
+    // texture does around its glyphs.
+    if (channels == 3) page.setall(qovpixel(0, 0, 0, 255));
+    const bool alpha_only = channels == 1;
     for (int32_t y = 0; y < tex.Ny; y++) {
         const unsigned char* src = tex.data + 4 * (size_t)y * tex.Nx;
         unsigned char* dst = page.data + 4 * (size_t)y * width;
@@ -37,9 +41,11 @@ status page_png(const atlas& a, long p, int32_t width, int32_t height, std::stri
             dst[4 * x + 3] = src[4 * x + 3];
         }
     }
-    // RGBA, as every page has been written: engines read it as colour and alpha.
+    // One-channel pages are RGBA, as every page has been written: engines read them as colour
+    // and alpha. An msdf page is RGB and an mtsdf page RGBA, as msdf-atlas-gen writes them.
     png_bytes png;
-    const status s = encode_png_consuming(&page, png_layout::rgba, &png);
+    const png_layout layout = channels == 3 ? png_layout::rgb : png_layout::rgba;
+    const status s = encode_png_consuming(&page, layout, &png);
     if (s != status::ok) return s;
     try {
         out->assign((const char*)png.data.get(), png.size);

@@ -23,11 +23,12 @@ struct output_file
     std::string bytes;
 };
 
-// Page p of the atlas as an RGBA PNG of width x height (at least the page's size; the rest
-// transparent): a one-channel page's pixels white with its alpha, others as they are.
-// bad_argument for a page the atlas lacks or a size smaller than it; no_memory when the copy
-// or the encoder's buffer cannot be had; png_too_large for a side past libpng's limit;
-// write_failed when the encoder fails.
+// Page p of the atlas as a PNG of width x height (at least the page's size): a one-channel
+// page's pixels white with its alpha, others as they are; RGB for a three-channel page (the
+// rest black, opaque), else RGBA (the rest transparent). bad_argument for a page the atlas
+// lacks, a size smaller than it, or a three-channel page that is not opaque; no_memory when
+// the copy or the encoder's buffer cannot be had; png_too_large for a side past libpng's
+// limit; write_failed when the encoder fails.
 status page_png(const atlas& a, long p, int32_t width, int32_t height, std::string* out);
 
 // Writes every file or none, and never touches an existing file before every new one is

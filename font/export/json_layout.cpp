@@ -31,8 +31,8 @@ json atlas_object(const export_model& m, const std::vector<std::string>& page_fi
 {
     json a;
     a["type"] = type_name(m.mode);
-    // The sdf texture swings over spread pixels either side of the outline.
-    if (m.mode == glyph_mode::sdf) a["distanceRange"] = 2 * m.spread;
+    // A distance field swings over spread pixels either side of the outline.
+    if (is_distance_field(m.mode)) a["distanceRange"] = 2 * m.spread;
     a["size"] = m.em;
     a["width"] = m.width;
     a["height"] = m.height;

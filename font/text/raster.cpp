@@ -1,5 +1,6 @@
 #include "font/text/raster.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,8 +19,9 @@ struct shading
 {
     unsigned char rgb[3] = {0, 0, 0};
     double alpha = 255.0;    // the colour's alpha
-    bool sdf = false;
-    double ramp = 1.0;       // sdf: output pixels of distance per texture level
+    bool sdf = false;        // a distance field: values pass through the ramp
+    bool median = false;     // msdf, mtsdf: the value is the median of R, G and B
+    double ramp = 1.0;       // distance fields: output pixels of distance per texture level
     uint16_t lut[256];  // texture value read directly (scale 1) to source alpha x 255
 };
 
@@ -34,7 +36,8 @@ void make_shading(const atlas::resolved& f, const raster_options& o, double scal
 {
     std::memcpy(s->rgb, o.color, 3);
     s->alpha = o.color[3];
-    s->sdf = f.mode == atlas::glyph_mode::sdf;
+    s->sdf = atlas::is_distance_field(f.mode);
+    s->median = f.mode == atlas::glyph_mode::msdf || f.mode == atlas::glyph_mode::mtsdf;
     const double spread = f.spread > 0 ? (double)f.spread : 1.0;
     s->ramp = spread * scale / 128.0;
     for (int v = 0; v < 256; v++) {
@@ -43,6 +46,11 @@ void make_shading(const atlas::resolved& f, const raster_options& o, double scal
         else
             s->lut[v] = (uint16_t)(o.color[3] * v);
     }
+}
+
+template <typename T> inline T median(T a, T b, T c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
 // Composites source alpha s (scaled by 255^2) at d; the two common cases skip the division.
@@ -72,19 +80,36 @@ void stamp_direct(qovimage* img, const qovimage& tex, const atlas::rect& r, long
     if (w > (long)tex.Nx - sx0) w = (long)tex.Nx - sx0;
     if (h > (long)tex.Ny - sy0) h = (long)tex.Ny - sy0;
     for (long y = 0; y < h; y++) {
-        const unsigned char* src = tex.data + 4 * (sx0 + (sy0 + y) * (long)tex.Nx) + 3;
+        const unsigned char* src = tex.data + 4 * (sx0 + (sy0 + y) * (long)tex.Nx);
         unsigned char* dst = img->data + 4 * (x0 + (y0 + y) * (long)img->Nx);
-        for (long x = 0; x < w; x++) put(dst + 4 * x, s.rgb, s.lut[src[4 * x]]);
+        if (s.median) {
+            for (long x = 0; x < w; x++) {
+                const unsigned char* t = src + 4 * x;
+                put(dst + 4 * x, s.rgb, s.lut[median(t[0], t[1], t[2])]);
+            }
+        } else {
+            for (long x = 0; x < w; x++) put(dst + 4 * x, s.rgb, s.lut[src[4 * x + 3]]);
+        }
     }
 }
 
-// Texel (i, j) of rectangle r, 0 outside it.
-inline double texel(const qovimage& tex, const atlas::rect& r, long i, long j)
+// Channel c of texel (i, j) of rectangle r, 0 outside it.
+inline double texel(const qovimage& tex, const atlas::rect& r, long i, long j, int c)
 {
     if (i < 0 || j < 0 || i >= r.w || j >= r.h) return 0.0;
     const long x = r.x + i, y = r.y + j;
     if (x < 0 || y < 0 || x >= tex.Nx || y >= tex.Ny) return 0.0;
-    return tex.data[4 * (x + y * (long)tex.Nx) + 3];
+    return tex.data[4 * (x + y * (long)tex.Nx) + c];
+}
+
+// Channel c of rectangle r interpolated between texels (i, j) and (i + 1, j + 1).
+inline double bilinear(const qovimage& tex, const atlas::rect& r, long i, long j, double fx,
+                       double fy, int c)
+{
+    const double top = texel(tex, r, i, j, c) * (1 - fx) + texel(tex, r, i + 1, j, c) * fx;
+    const double bottom =
+        texel(tex, r, i, j + 1, c) * (1 - fx) + texel(tex, r, i + 1, j + 1, c) * fx;
+    return top * (1 - fy) + bottom * fy;
 }
 
 // Any other glyph: every pixel whose centre lies in the quad samples the rectangle bilinearly.
@@ -109,11 +134,14 @@ void stamp_sampled(qovimage* img, const qovimage& tex, const placed_glyph& g, do
             const double u = (px + 0.5 - gx) * kx - 0.5;
             const long i = (long)std::floor(u);
             const double fx = u - i;
-            const double top = texel(tex, g.source, i, j) * (1 - fx) +
-                               texel(tex, g.source, i + 1, j) * fx;
-            const double bottom = texel(tex, g.source, i, j + 1) * (1 - fx) +
-                                  texel(tex, g.source, i + 1, j + 1) * fx;
-            const double value = top * (1 - fy) + bottom * fy;
+            // Each channel is interpolated first and the median taken after, as a GPU's
+            // filtered sample gives it to a shader: the median of interpolated channels keeps
+            // a corner that interpolated medians would round.
+            const double value =
+                s.median ? median(bilinear(tex, g.source, i, j, fx, fy, 0),
+                                  bilinear(tex, g.source, i, j, fx, fy, 1),
+                                  bilinear(tex, g.source, i, j, fx, fy, 2))
+                         : bilinear(tex, g.source, i, j, fx, fy, 3);
             put(row + 4 * px, s.rgb, (uint32_t)std::lround(s.alpha * 255.0 * coverage(s, value)));
         }
     }
@@ -151,7 +179,7 @@ atlas::status render(const layout_result& laid, const atlas::atlas& a,
     if (resolved != atlas::status::ok) return resolved;
     const atlas::glyph_mode mode = facts->mode;
     if (mode != atlas::glyph_mode::mono && mode != atlas::glyph_mode::aa &&
-        mode != atlas::glyph_mode::sdf)
+        !atlas::is_distance_field(mode))
         return atlas::status::bad_argument;
     int32_t w = 0, h = 0;
     const atlas::status size = image_size(laid, options.margin, &w, &h);

@@ -3,11 +3,14 @@
 
 // The CPU rasterizer: a laid-out text composited into a straight-alpha RGBA image.
 //
-// Coverage of a glyph pixel comes from the texture's alpha: read directly when the glyph's
+// Coverage of a glyph pixel comes from a texture value: read directly when the glyph's
 // rectangle lands unscaled on whole pixels, else sampled bilinearly at the pixel's centre
-// (texels outside the rectangle count as 0). mono and aa alpha is the coverage; an sdf value v
-// becomes coverage through a linear ramp one output pixel wide centred on 128, clamp(d + 1/2)
-// with d = (v - 128) / 128 x spread x scale the signed distance in output pixels.
+// (texels outside the rectangle count as 0). mono, aa and sdf read alpha; msdf and mtsdf the
+// median of red, green and blue (mtsdf's alpha is not used), each channel sampled on its own
+// and the median taken of the sampled values. mono and aa alpha is the coverage; a distance
+// value v becomes coverage through a linear ramp one output pixel wide centred on 128,
+// clamp(d + 1/2) with d = (v - 128) / 128 x spread x scale the signed distance in output
+// pixels.
 //
 // Compositing, source over destination, in integers (c: colour, a: alpha, 0 ... 255), with the
 // source alpha kept unrounded so that faint coverage does not skew the colour mix:

@@ -114,7 +114,7 @@ TEST(atlas_file43, RoundTripKeepsEveryFactAndPixel)
     {
         const char* what;
         std::function<status(atlas::atlas*)> make;
-        int colour_type;  // of page 0's PNG
+        int colour_type;  // of page 0's PNG; -1: the smallest that keeps the field's bytes
     };
     const made cases[] = {
         {"small42", [](atlas::atlas* a) { *a = small42(); return status::ok; }, 0},
@@ -126,6 +126,10 @@ TEST(atlas_file43, RoundTripKeepsEveryFactAndPixel)
          0},
         {"built sdf over pages",
          [](atlas::atlas* a) { return build(atlas::glyph_mode::sdf, 256, a); }, 0},
+        {"built msdf over pages",
+         [](atlas::atlas* a) { return build(atlas::glyph_mode::msdf, 256, a); }, -1},
+        {"built mtsdf", [](atlas::atlas* a) { return build(atlas::glyph_mode::mtsdf, 4096, a); },
+         -1},
     };
     for (const made& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,7 +139,9 @@ TEST(atlas_file43, RoundTripKeepsEveryFactAndPixel)
         ASSERT_EQ(atlas::save(path.c_str(), a), status::ok);
         const bytes f = fonttest::readfile(path);
         EXPECT_EQ(std::string(f.begin(), f.begin() + 16), std::string("qovfontatlas4.3", 16));
-        EXPECT_EQ(first_page_colour_type(f), c.colour_type);
+        if (c.colour_type >= 0) {
+            EXPECT_EQ(first_page_colour_type(f), c.colour_type);
+        }
         atlas::atlas back;
         ASSERT_EQ(atlas::load(path.c_str(), &back), status::ok);
         EXPECT_EQ(back.version, 43);
@@ -272,7 +278,10 @@ TEST(atlas_file43, SaveRefusesWhatItCannotStore)
     ASSERT_EQ(build(atlas::glyph_mode::aa, 256, &paged), status::ok);
     ASSERT_GT(paged.pages.size(), 1);
     EXPECT_EQ(atlas::save_42(path.c_str(), paged), status::bad_argument);
-    EXPECT_EQ(atlas::save_42(path.c_str(), coloured(atlas::glyph_mode::msdf)), status::bad_argument);
+    for (atlas::glyph_mode mode : {atlas::glyph_mode::msdf, atlas::glyph_mode::mtsdf}) {
+        EXPECT_EQ(atlas::save_42(path.c_str(), coloured(mode)), status::bad_argument);
+        EXPECT_EQ(toolstest::countfiles(dir.path), 0);
+    }
     ASSERT_EQ(atlas::save(path.c_str(), small42()), status::ok);
     atlas::atlas facts_only;
     ASSERT_EQ(atlas::load(path.c_str(), &facts_only), status::ok);

@@ -27,7 +27,7 @@ struct ft_glyph
 class ft_direct
 {
   public:
-    // size_pt at 100 dpi, or px when non-zero; spread for sdf.
+    // size_pt at 100 dpi, or px when non-zero; spread for the distance fields.
     ft_direct(const char* path, int index, int size_pt, int px, int spread)
     {
         FT_Init_FreeType(&library);
@@ -49,7 +49,8 @@ class ft_direct
     FT_Face ft() const { return face; }
     bool maps(uint32_t c) const { return FT_Get_Char_Index(face, c) != 0; }
 
-    // Glyph of code point c (glyph 0 when notdef) in the mode.
+    // Glyph of code point c (glyph 0 when notdef) in the mode; FreeType's sdf for any
+    // distance field mode.
     ft_glyph render(uint32_t c, bool notdef, atlas::glyph_mode mode) const
     {
         FT_Int32 flags = FT_LOAD_NO_HINTING;  // distance fields: the outline unhinted
@@ -59,7 +60,7 @@ class ft_direct
         if ((notdef ? FT_Load_Glyph(face, 0, flags) : FT_Load_Char(face, c, flags)) != 0) return g;
         g.advance = (int)((face->glyph->advance.x + 32) >> 6);
         g.advance64 = (int64_t)face->glyph->advance.x;
-        if (mode == atlas::glyph_mode::sdf &&
+        if (atlas::is_distance_field(mode) &&
             FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) != 0)
             return g;
         const FT_Bitmap& b = face->glyph->bitmap;

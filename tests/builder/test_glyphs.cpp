@@ -1,5 +1,7 @@
-// Every glyph of built atlases against FreeType's own rendering of it, the rectangles' soundness,
-// missing code points, the texture size of the classic set and independence of the worker count.
+// Every glyph of built atlases against FreeType's own rendering of it (multi-channel fields
+// against its single-channel one), the rectangles' soundness, missing code points, the texture
+// size of the classic set, independence of the worker count, and msdf and mtsdf laid out as
+// sdf.
 
 #include <gtest/gtest.h>
 
@@ -62,8 +64,35 @@ void expect_rects_sound(const atlas::atlas& a)
         }
 }
 
+// FreeType's field and ours differ by at most 2 of 255 on DejaVu: two ways to one distance.
+const int sdf_tolerance = 2;
+
+int median(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+// A multi-channel texel t (RGBA) where FreeType's single-channel field has `want`: the median
+// of R, G and B is the signed distance, on the outline's side FreeType puts it on wherever
+// that is two pixels or more from the outline (nearer, where the channels meet at corners, a
+// generator may reasonably differ); mtsdf's alpha is the true distance, msdf's 255.
+void expect_field_texel(const unsigned char* t, int want, const atlas::atlas& a,
+                        const std::string& where)
+{
+    const int clear = 2 * 128 / a.spread;  // two pixels of distance
+    if (std::abs(want - 128) >= clear) {
+        EXPECT_EQ(median(t[0], t[1], t[2]) > 128, want > 128)
+            << where << ": median of " << (int)t[0] << ", " << (int)t[1] << ", " << (int)t[2]
+            << " for " << want;
+    }
+    if (a.mode == glyph_mode::mtsdf) {
+        EXPECT_LE(std::abs(t[3] - want), sdf_tolerance) << where << ": alpha " << (int)t[3];
+    } else {
+        EXPECT_EQ(t[3], 255) << where;
+    }
+}
+
 // The glyph of slot s equals FreeType's rendering g: metrics, pixels at the rectangle inside the
 // padding (each within `tolerance` of FreeType's), the padding transparent, every pixel white.
+// In msdf and mtsdf, g is FreeType's single-channel field, and each texel is held to it as
+// expect_field_texel says.
 void expect_slot_is(const atlas::atlas& a, long s, const ft_glyph& g, const char* what,
                     int tolerance = 0)
 {
@@ -84,15 +113,18 @@ void expect_slot_is(const atlas::atlas& a, long s, const ft_glyph& g, const char
             const int gx = x - p, gy = y - p;
             const bool inside = gx >= 0 && gy >= 0 && gx < g.width && gy < g.height;
             const int want = inside ? g.pixels[(size_t)gy * g.width + gx] : 0;
+            if (a.pages[r.page].channels > 1) {
+                expect_field_texel(&tex(0, r.x + x, r.y + y), want, a,
+                                   "slot " + std::to_string(s) + " pixel " +
+                                       std::to_string(x) + "," + std::to_string(y));
+                continue;
+            }
             const int got = tex(3, r.x + x, r.y + y);
             EXPECT_LE(std::abs(got - want), tolerance)
                 << "slot " << s << " pixel " << x << "," << y << ": " << got << " for " << want;
             EXPECT_EQ(tex(0, r.x + x, r.y + y), 255);
         }
 }
-
-// FreeType's field and ours differ by at most 2 of 255 on DejaVu: two ways to one distance.
-const int sdf_tolerance = 2;
 
 struct glyph_case
 {
@@ -136,6 +168,7 @@ void check_against_freetype(const glyph_case& c)
     for (long p = 0; p < a.pages.length; p++) {
         EXPECT_LE(a.pages[p].image.Nx, c.max_width);
         EXPECT_LE(a.pages[p].image.Ny, c.max_height);
+        EXPECT_EQ(a.pages[p].channels, atlas::mode_channels(c.mode));
     }
     const atlas::resolved* facts = a.facts.get();
     ASSERT_NE(facts, nullptr);
@@ -146,7 +179,7 @@ void check_against_freetype(const glyph_case& c)
     // Distance fields are our own generator's; FreeType's sdf renderer, made another way, is an
     // outside reference they must stay close to (the generator's exactness is tested against
     // an independent truth in tests/sdf). Bitmaps are FreeType's, to the byte.
-    const int tolerance = c.mode == glyph_mode::sdf ? sdf_tolerance : 0;
+    const int tolerance = atlas::is_distance_field(c.mode) ? sdf_tolerance : 0;
     expect_slot_is(a, 0, notdef, "notdef", tolerance);
     EXPECT_EQ(facts->nochar.width, notdef.width);
     EXPECT_EQ(facts->nochar.ybearing, notdef.top);
@@ -194,6 +227,10 @@ const glyph_case glyph_cases[] = {
      "U+0020-U+007E"},
     {"sdf serif 32px spread 4 grid pad 1", &serif(), glyph_mode::sdf, 15, 32, 4, 1,
      pack_mode::grid, nullptr, "U+0041-U+005A,U+00E9,U+0416"},
+    {"msdf sans 15 spread 8", &sans(), glyph_mode::msdf, 15, 0, 8, -1, pack_mode::tight,
+     nullptr, "U+0020-U+007E"},
+    {"mtsdf serif 32px spread 4 grid pad 1 over 128x128 pages", &serif(), glyph_mode::mtsdf, 15,
+     32, 4, 1, pack_mode::grid, nullptr, "U+0041-U+005A,U+00E9,U+0416", 128, 128, 3},
     {"aa sans 40px over 256x200 pages", &sans(), glyph_mode::aa, 15, 40, 8, -1, pack_mode::tight,
      "latin1", nullptr, 256, 200, 3},
     {"mono serif 30px grid over 128x128 pages", &serif(), glyph_mode::mono, 15, 30, 8, -1,
@@ -246,23 +283,84 @@ TEST(BuilderGlyphs, ClassicFourFacesPackedDensely)
 
 TEST(BuilderGlyphs, SameAtlasWhateverTheWorkerCount)
 {
-    atlas::build_options o = four_faces("latin");
-    o.kerning = false;
-    atlas::atlas first;
+    for (glyph_mode mode : {glyph_mode::aa, glyph_mode::mtsdf}) {
+        atlas::build_options o = four_faces("latin");
+        o.kerning = false;
+        o.mode = mode;
+        atlas::atlas first;
+        atlas::build_report report;
+        o.threads = 1;
+        ASSERT_EQ(atlas::build(o, &first, &report), atlas::status::ok);
+        for (int threads : {2, 3, 7}) {
+            SCOPED_TRACE(std::to_string((int)mode) + " on " + std::to_string(threads));
+            o.threads = threads;
+            atlas::atlas other;
+            ASSERT_EQ(atlas::build(o, &other, &report), atlas::status::ok);
+            atlastest::expect_same_facts(*other.facts.get(), *first.facts.get());
+            ASSERT_EQ(other.pages[0].image.Nx, first.pages[0].image.Nx);
+            ASSERT_EQ(other.pages[0].image.Ny, first.pages[0].image.Ny);
+            EXPECT_EQ(std::memcmp(other.pages[0].image.data, first.pages[0].image.data,
+                                  4 * (size_t)first.pages[0].image.Nx * first.pages[0].image.Ny),
+                      0);
+        }
+    }
+}
+
+// msdf and mtsdf glyphs are sdf's in all but their channels: the same boxes, bearings,
+// advances and packing, the same pages; mtsdf's alpha is sdf's field to the byte, msdf's
+// pages are opaque, and outside the glyphs' rectangles every channel says far outside.
+TEST(BuilderGlyphs, MultiChannelFieldsKeepTheSdfLayout)
+{
+    atlas::build_options o = four_faces("latin1");
+    o.faces[2].path = o.faces[3].path = nullptr;
+    o.size = atlas::size_from_pixels(27);
+    o.spread = 5;
+    o.max_width = o.max_height = 512;  // several pages
+    o.mode = glyph_mode::sdf;
+    atlas::atlas sdf;
     atlas::build_report report;
-    o.threads = 1;
-    ASSERT_EQ(atlas::build(o, &first, &report), atlas::status::ok);
-    for (int threads : {2, 3, 7}) {
-        SCOPED_TRACE(threads);
-        o.threads = threads;
-        atlas::atlas other;
-        ASSERT_EQ(atlas::build(o, &other, &report), atlas::status::ok);
-        atlastest::expect_same_facts(*other.facts.get(), *first.facts.get());
-        ASSERT_EQ(other.pages[0].image.Nx, first.pages[0].image.Nx);
-        ASSERT_EQ(other.pages[0].image.Ny, first.pages[0].image.Ny);
-        EXPECT_EQ(std::memcmp(other.pages[0].image.data, first.pages[0].image.data,
-                              4 * (size_t)first.pages[0].image.Nx * first.pages[0].image.Ny),
-                  0);
+    ASSERT_EQ(atlas::build(o, &sdf, &report), atlas::status::ok);
+    ASSERT_GT(sdf.pages.length, 1);
+    for (glyph_mode mode : {glyph_mode::msdf, glyph_mode::mtsdf}) {
+        SCOPED_TRACE((int)mode);
+        o.mode = mode;
+        atlas::atlas multi;
+        ASSERT_EQ(atlas::build(o, &multi, &report), atlas::status::ok);
+        EXPECT_EQ(multi.mode, mode);
+        EXPECT_EQ(multi.spread, 5);
+        EXPECT_EQ(multi.padding, 0);
+        atlas::resolved want = *sdf.facts.get();
+        want.mode = mode;
+        for (long p = 0; p < want.pages.length; p++)
+            want.pages[p].channels = mode == glyph_mode::msdf ? 3 : 4;
+        atlastest::expect_same_facts(*multi.facts.get(), want);
+        ASSERT_EQ(multi.pages.length, sdf.pages.length);
+        for (long p = 0; p < multi.pages.length; p++) {
+            const qovimage& m = multi.pages[p].image;
+            const qovimage& f = sdf.pages[p].image;
+            ASSERT_EQ(m.Nx, f.Nx);
+            ASSERT_EQ(m.Ny, f.Ny);
+            std::vector<bool> glyph((size_t)m.Nx * m.Ny, false);
+            for (long i = 0; i < boxes_of(sdf).length; i++) {
+                const atlas::rect& r = boxes_of(sdf)[i];
+                if (r.page != p) continue;
+                for (int y = r.y; y < r.y + r.h; y++)
+                    for (int x = r.x; x < r.x + r.w; x++) glyph[(size_t)y * m.Nx + x] = true;
+            }
+            long mismatches = 0, field_texels = 0;
+            for (int y = 0; y < m.Ny; y++)
+                for (int x = 0; x < m.Nx; x++) {
+                    const unsigned char* t = &m(0, x, y);
+                    const int alpha = mode == glyph_mode::mtsdf ? f(3, x, y) : 255;
+                    mismatches += t[3] != alpha;
+                    if (glyph[(size_t)y * m.Nx + x])
+                        field_texels += f(3, x, y) > 0;
+                    else
+                        mismatches += t[0] != 0 || t[1] != 0 || t[2] != 0;
+                }
+            EXPECT_EQ(mismatches, 0) << "page " << p;
+            EXPECT_GT(field_texels, m.Nx * m.Ny / 4) << "page " << p;
+        }
     }
 }
 
@@ -338,7 +436,8 @@ TEST(BuilderGlyphs, MeasuredWidthsAgreeWithRenderedOnes)
     } cases[] = {
         {glyph_mode::mono, 9}, {glyph_mode::mono, 61}, {glyph_mode::mono, 130},
         {glyph_mode::aa, 9},   {glyph_mode::aa, 61},   {glyph_mode::aa, 130},
-        {glyph_mode::sdf, 9},  {glyph_mode::sdf, 61},
+        {glyph_mode::sdf, 9},  {glyph_mode::sdf, 61},  {glyph_mode::msdf, 9},
+        {glyph_mode::mtsdf, 61},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string((int)c.mode) + " at " + std::to_string(c.px));

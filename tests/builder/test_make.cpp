@@ -1,5 +1,5 @@
 // qovatlas make as a user meets it: usage errors (2), failures (1), nothing written on either,
-// the summary, and the atlas it writes.
+// the summary, and the atlas and exports it writes.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 
 #include "font/atlas/atlas_file.hpp"
 #include "font/builder/builder.hpp"
+#include "font/text/layout.hpp"
+#include "font/text/raster.hpp"
 #include "tests/atlas/atlastest_facts.hpp"
 #include "tests/builder/builder_fixture.hpp"
 #include "tests/tools/toolstest_run.hpp"
@@ -177,6 +179,140 @@ TEST(Make, WritesTheAtlasItBuiltAndSummarisesIt)
     EXPECT_EQ(toolstest::countfiles(fnt.path), 2);
 }
 
+void write_file(const std::string& path, const std::string& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// What page p of atlas a must hold at (x, y) of its exported PNG, as libpng decodes it to
+// RGBA: a one-channel page is white with its alpha; msdf's RGB, opaque; mtsdf's RGBA. Past
+// the texture (pages are exported at the largest page's size) nothing: transparent, or for
+// an opaque RGB page the farthest distance outside, black.
+std::vector<unsigned char> exported_texel(const atlas::atlas& a, long p, int x, int y)
+{
+    const qovimage& t = a.pages[p].image;
+    const int channels = a.pages[p].channels;
+    if (x >= t.Nx || y >= t.Ny) return {0, 0, 0, (unsigned char)(channels == 3 ? 255 : 0)};
+    if (channels == 1) return {255, 255, 255, t(3, x, y)};
+    return {t(0, x, y), t(1, x, y), t(2, x, y), channels == 3 ? (unsigned char)255 : t(3, x, y)};
+}
+
+// A distance-field atlas from make to every output: the atlas file (its pages' channels, mode
+// and spread), info's text and JSON, the BMFont pages as libpng reads them (colour type and
+// texels), the descriptors' distanceField and channel fields, the JSON layout's type and range,
+// and render's image, scaled.
+TEST(Make, DistanceFieldAtlasesThroughEveryOutput)
+{
+    const struct
+    {
+        const char* mode;
+        atlas::glyph_mode glyph_mode;
+        int channels;
+        int colour_type;  // of the exported pages
+        const char* chnl;  // the common line's channel fields
+    } cases[] = {
+        {"sdf", atlas::glyph_mode::sdf, 1, 6, "alphaChnl=0 redChnl=4 greenChnl=4 blueChnl=4"},
+        {"msdf", atlas::glyph_mode::msdf, 3, 2, "alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0"},
+        {"mtsdf", atlas::glyph_mode::mtsdf, 4, 6, "alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fonttest::scratchdir dir;
+        const args build = {sans(), "--charset", "ascii", "--px", "24", "--mode", c.mode,
+                            "--spread", "5", "--max-size", "128x128", "--quiet"};
+        auto make_to = [&](const std::vector<std::string>& more) {
+            args a = build;
+            a.insert(a.end(), more.begin(), more.end());
+            return make(a, dir).status;
+        };
+        const std::string file = dir.file("a.atlas");
+        ASSERT_EQ(make_to({"-o", file}), 0);
+        atlas::atlas a;
+        ASSERT_EQ(atlas::load(file.c_str(), &a), atlas::status::ok);
+        EXPECT_EQ(a.mode, c.glyph_mode);
+        EXPECT_EQ(a.spread, 5);
+        ASSERT_GT(a.pages.length, 2);  // pages of several sizes: the last is smaller
+        for (long p = 0; p < a.pages.length; p++) EXPECT_EQ(a.pages[p].channels, c.channels);
+
+        const toolstest::runresult info = toolstest::run("qovatlas", {"info", file}, dir);
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find(std::string("\nmode: ") + c.mode + ", spread 5\n"),
+                  std::string::npos)
+            << info.out;
+        const toolstest::runresult info_json =
+            toolstest::run("qovatlas", {"info", "--json", file}, dir);
+        ASSERT_EQ(info_json.status, 0) << info_json.err;
+        const nlohmann::json ij = nlohmann::json::parse(info_json.out);
+        EXPECT_EQ(ij["mode"], c.mode);
+        EXPECT_EQ(ij["spread"], 5);
+        for (const nlohmann::json& page : ij["pages"]) EXPECT_EQ(page["channels"], c.channels);
+
+        ASSERT_EQ(make_to({"--format", "bmfont", "-o", dir.file("t.fnt")}), 0);
+        const std::string text = toolstest::slurp(dir.file("t.fnt"));
+        EXPECT_NE(text.find(std::string("\ndistanceField fieldType=\"") + c.mode +
+                            "\" distanceRange=10\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(std::string(" packed=0 ") + c.chnl + "\n"), std::string::npos)
+            << text;
+        int width = 0, height = 0;  // every page is exported at the largest page's size
+        for (long p = 0; p < a.pages.length; p++) {
+            width = std::max(width, a.pages[p].image.Nx);
+            height = std::max(height, a.pages[p].image.Ny);
+        }
+        for (long p = 0; p < a.pages.length; p++) {
+            SCOPED_TRACE(p);
+            const std::vector<unsigned char> png =
+                fonttest::readfile(dir.file("t_" + std::to_string(p) + ".png"));
+            EXPECT_EQ(fonttest::pngcolourtype(png), c.colour_type);
+            int w = 0, h = 0;
+            std::vector<unsigned char> rgba;
+            ASSERT_TRUE(fonttest::pngdecode(png.data(), png.size(), &w, &h, &rgba));
+            ASSERT_EQ(w, width);
+            ASSERT_EQ(h, height);
+            long wrong = 0;
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++)
+                    wrong += !std::equal(rgba.begin() + 4 * ((long)y * w + x),
+                                         rgba.begin() + 4 * ((long)y * w + x) + 4,
+                                         exported_texel(a, p, x, y).begin());
+            EXPECT_EQ(wrong, 0);
+        }
+
+        ASSERT_EQ(make_to({"--format", "bmfont-xml", "-o", dir.file("x.fnt")}), 0);
+        EXPECT_NE(toolstest::slurp(dir.file("x.fnt"))
+                      .find(std::string("<distanceField fieldType=\"") + c.mode +
+                            "\" distanceRange=\"10\" />"),
+                  std::string::npos);
+        ASSERT_EQ(make_to({"--format", "json", "-o", dir.file("j.json")}), 0);
+        const nlohmann::json j = nlohmann::json::parse(toolstest::slurp(dir.file("j.json")));
+        EXPECT_EQ(j["atlas"]["type"], c.mode);
+        EXPECT_EQ(j["atlas"]["distanceRange"], 10);
+
+        // render draws it, scaled, as the library does.
+        const std::string words = "Typography, AVA!";
+        write_file(dir.file("t.txt"), words);
+        const toolstest::runresult drawn = toolstest::run(
+            "qovatlas", {"render", file, dir.file("t.txt"), "--px", "61", "-o", dir.file("r.png")},
+            dir);
+        ASSERT_EQ(drawn.status, 0) << drawn.err;
+        const std::vector<unsigned char> png = fonttest::readfile(dir.file("r.png"));
+        int w = 0, h = 0;
+        std::vector<unsigned char> rgba;
+        ASSERT_TRUE(fonttest::pngdecode(png.data(), png.size(), &w, &h, &rgba));
+        text::layout_options lo;
+        lo.size_px = 61;
+        text::layout_result laid;
+        ASSERT_EQ(text::layout(words.data(), words.size(), a, lo, &laid), atlas::status::ok);
+        qovimage want;
+        ASSERT_EQ(text::render(laid, a, text::raster_options(), &want), atlas::status::ok);
+        EXPECT_TRUE(fonttest::sameimage(want, w, h, rgba));
+    }
+}
+
 // A tiny bitmap-only font: one 4 x 8 'A' at 8 pixels.
 const char tiny_bdf[] =
     "STARTFONT 2.1\nFONT -test-tiny-medium-r-normal--8-80-75-75-c-40-iso10646-1\n"
@@ -185,13 +321,6 @@ const char tiny_bdf[] =
     "DWIDTH 4 0\nBBX 4 8 0 0\nBITMAP\nF0\n90\n90\nF0\n90\n90\n90\n00\nENDCHAR\n"
     "ENDFONT\n";
 
-void write_file(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
 
 // Each failure says what happened, in one line: not a neighbouring cause.
 TEST(Make, FailuresNameTheirCause)
@@ -235,10 +364,22 @@ TEST(Make, FailuresNameTheirCause)
         EXPECT_EQ(r.err.find(c.never), std::string::npos) << r.err;
         EXPECT_EQ(toolstest::countfiles(dir.path), 0);
     }
-    // The bitmap face builds at a size it has.
-    fonttest::scratchdir dir;
-    EXPECT_EQ(make({bdf, "--ranges", "U+0041", "--px", "8", "-o", dir.file("b.atlas")}, dir).status,
-              0);
+    // The bitmap face builds at a size it has. The distance fields, made from outlines, all
+    // take its glyph as one without ink, as sdf always has.
+    for (const char* mode : {"aa", "sdf", "msdf", "mtsdf"}) {
+        SCOPED_TRACE(mode);
+        fonttest::scratchdir dir;
+        const std::string out = dir.file("b.atlas");
+        ASSERT_EQ(make({bdf, "--ranges", "U+0041", "--px", "8", "--mode", mode, "-o", out}, dir)
+                      .status,
+                  0);
+        atlas::atlas a;
+        ASSERT_EQ(atlas::load(out.c_str(), &a), atlas::status::ok);
+        const atlas::resolved_glyph* g = a.facts.get()->find(0, 'A');
+        ASSERT_NE(g, nullptr);
+        EXPECT_TRUE(g->rendered);
+        EXPECT_EQ(g->width, std::string(mode) == "aa" ? 4 : 0);
+    }
 }
 
 // What has no effect, or was damaged on the way in, is said on standard error; the job goes on.
@@ -252,7 +393,8 @@ TEST(Make, WarnsAndGoesOn)
         args a;
         std::vector<std::string> says;
     } cases[] = {
-        {{"--spread", "4"}, {"make: warning: --spread applies to --mode sdf only"}},
+        {{"--spread", "4"},
+         {"make: warning: --spread applies to --mode sdf, msdf and mtsdf only"}},
         {{"--mode", "mono", "--spread", "4"}, {"warning: --spread"}},
         {{"--chars-file", damaged}, {"warning: ", "2 bytes of malformed UTF-8", "at byte 2"}},
     };
@@ -267,11 +409,13 @@ TEST(Make, WarnsAndGoesOn)
         for (const std::string& s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
         EXPECT_EQ(toolstest::countfiles(dir.path), 1);
     }
-    fonttest::scratchdir dir;
-    const toolstest::runresult sdf =
-        make({sans(), "--quiet", "--mode", "sdf", "--spread", "4", "-o", dir.file("x")}, dir);
-    EXPECT_EQ(sdf.status, 0);
-    EXPECT_TRUE(sdf.err.empty()) << sdf.err;
+    for (const char* mode : {"sdf", "msdf", "mtsdf"}) {
+        fonttest::scratchdir dir;
+        const toolstest::runresult field =
+            make({sans(), "--quiet", "--mode", mode, "--spread", "4", "-o", dir.file("x")}, dir);
+        EXPECT_EQ(field.status, 0) << mode;
+        EXPECT_TRUE(field.err.empty()) << mode << ": " << field.err;
+    }
 }
 
 // With -o - the atlas takes standard output: the summary, text or JSON, goes to standard error.

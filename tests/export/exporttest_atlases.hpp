@@ -101,6 +101,24 @@ inline atlas::atlas small()
     return a;
 }
 
+// small() as a distance field of `mode` with `spread`: its page of the mode's channels, in msdf
+// and mtsdf every texel a colour of its own (opaque in msdf, whose pages are RGB).
+inline atlas::atlas small_field(atlas::glyph_mode mode, int32_t spread)
+{
+    atlas::atlas a = small();
+    a.mode = mode;
+    a.spread = spread;
+    atlas::page& p = a.pages[0];
+    p.channels = mode == atlas::glyph_mode::msdf ? 3 : mode == atlas::glyph_mode::mtsdf ? 4 : 1;
+    if (p.channels == 1) return a;
+    for (int y = 0; y < p.image.Ny; y++)
+        for (int x = 0; x < p.image.Nx; x++)
+            p.image.set_pixel(x, y, (unsigned char)(x * 16), (unsigned char)(y * 25 + 3),
+                              (unsigned char)(255 - x * y),
+                              p.channels == 3 ? 255 : (unsigned char)(1 + x * 13 + y * 29));
+    return a;
+}
+
 // small() plus a bold face holding 'A' alone, in slot 5 at (6, 6, 4, 4) with its own kerning.
 inline atlas::atlas two_faces()
 {

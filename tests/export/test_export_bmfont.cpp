@@ -1,5 +1,6 @@
 // BMFont exports of hand-made atlases: the text descriptor line by line, the binary layout
-// and its flag bits, the page pixels (read back by libpng), the names of several faces' files,
+// and its flag bits, the distance-field and channel fields per mode, the page pixels and
+// colour type (read back by libpng), the names of several faces' files,
 // and the all-or-none write.
 
 #include <gtest/gtest.h>
@@ -77,31 +78,74 @@ TEST(BmfontText, SmallAtlasLineByLine)
     EXPECT_EQ(listdir(dir.path), (std::vector<std::string>{"font.fnt", "font_0.png"}));
 }
 
-// A distance-field atlas says so in the text and XML descriptors (type and range, twice the
-// spread), where engines look for it; a bitmap atlas does not.
-TEST(BmfontText, DistanceFieldLineForFieldsOnly)
+// Little-endian reads at offsets of the binary layout.
+struct binreader
 {
+    std::string b;
+    long u8(size_t o) const { return (unsigned char)b.at(o); }
+    long u16(size_t o) const { return u8(o) | u8(o + 1) << 8; }
+    long i16(size_t o) const { return (int16_t)u16(o); }
+    long u32(size_t o) const { return u16(o) | u16(o + 2) << 16; }
+    // Offset of block `type`'s payload and its size; -1 when absent.
+    long block(int type, long* size) const
+    {
+        size_t o = 4;
+        while (o + 5 <= b.size()) {
+            const long n = u32(o + 1);
+            if (u8(o) == type) {
+                *size = n;
+                return (long)o + 5;
+            }
+            o += 5 + (size_t)n;
+        }
+        return -1;
+    }
+};
+
+// A distance-field atlas says so in the text and XML descriptors (type and range, twice the
+// spread), where engines look for it; a bitmap atlas does not, and the binary format has no
+// place for it. All three variants say what the page channels hold: the glyph in alpha and
+// one in the colours of a one-channel page; the glyph in every channel of an msdf or mtsdf
+// page (all 0, as msdf-bmfont-xml writes them).
+TEST(BmfontText, DistanceFieldAndChannelFieldsPerMode)
+{
+    // The common record's channel fields in each variant: alpha, red, green, blue.
+    struct channel_fields
+    {
+        const char* text;
+        const char* xml;
+        const char* binary;
+    };
+    const channel_fields one = {"alphaChnl=0 redChnl=4 greenChnl=4 blueChnl=4",
+                                "alphaChnl=\"0\" redChnl=\"4\" greenChnl=\"4\" blueChnl=\"4\"",
+                                "\0\4\4\4"};
+    const channel_fields all = {"alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0",
+                                "alphaChnl=\"0\" redChnl=\"0\" greenChnl=\"0\" blueChnl=\"0\"",
+                                "\0\0\0\0"};
     const struct
     {
         qov::atlas::glyph_mode mode;
         const char* text_line;  // nullptr: none
         const char* xml_element;
+        channel_fields channels;
     } cases[] = {
-        {qov::atlas::glyph_mode::mono, nullptr, nullptr},
-        {qov::atlas::glyph_mode::aa, nullptr, nullptr},
+        {qov::atlas::glyph_mode::mono, nullptr, nullptr, one},
+        {qov::atlas::glyph_mode::aa, nullptr, nullptr, one},
         {qov::atlas::glyph_mode::sdf, "\ndistanceField fieldType=\"sdf\" distanceRange=6\n",
-         "\n  <distanceField fieldType=\"sdf\" distanceRange=\"6\" />\n"},
+         "\n  <distanceField fieldType=\"sdf\" distanceRange=\"6\" />\n", one},
+        {qov::atlas::glyph_mode::msdf, "\ndistanceField fieldType=\"msdf\" distanceRange=6\n",
+         "\n  <distanceField fieldType=\"msdf\" distanceRange=\"6\" />\n", all},
+        {qov::atlas::glyph_mode::mtsdf, "\ndistanceField fieldType=\"mtsdf\" distanceRange=6\n",
+         "\n  <distanceField fieldType=\"mtsdf\" distanceRange=\"6\" />\n", all},
     };
     for (const auto& c : cases) {
-        qov::atlas::atlas a = small();
-        a.mode = c.mode;
-        a.spread = 3;
+        SCOPED_TRACE((int)c.mode);
+        const qov::atlas::atlas a = small_field(c.mode, 3);
         fonttest::scratchdir dir;
-        ASSERT_EQ(qov::atlas::export_atlas(a, export_format::bmfont, dir.file("t.fnt").c_str()),
-                  status::ok);
-        ASSERT_EQ(
-            qov::atlas::export_atlas(a, export_format::bmfont_xml, dir.file("x.fnt").c_str()),
-            status::ok);
+        for (const auto& [format, name] : {std::make_pair(export_format::bmfont, "t.fnt"),
+                                           std::make_pair(export_format::bmfont_xml, "x.fnt"),
+                                           std::make_pair(export_format::bmfont_bin, "b.fnt")})
+            ASSERT_EQ(qov::atlas::export_atlas(a, format, dir.file(name).c_str()), status::ok);
         const std::string text = slurp(dir.file("t.fnt")), xml = slurp(dir.file("x.fnt"));
         EXPECT_EQ(text.find("distanceField") != std::string::npos, c.text_line != nullptr);
         EXPECT_EQ(xml.find("distanceField") != std::string::npos, c.xml_element != nullptr);
@@ -109,6 +153,17 @@ TEST(BmfontText, DistanceFieldLineForFieldsOnly)
             EXPECT_NE(text.find(c.text_line), std::string::npos) << text;
             EXPECT_NE(xml.find(c.xml_element), std::string::npos) << xml;
         }
+        EXPECT_NE(text.find(std::string(" packed=0 ") + c.channels.text + "\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(xml.find(std::string(" packed=\"0\" ") + c.channels.xml + " />"),
+                  std::string::npos)
+            << xml;
+        const binreader r{slurp(dir.file("b.fnt"))};
+        long n = 0;
+        const long common = r.block(2, &n);
+        ASSERT_EQ(n, 15);
+        EXPECT_EQ(r.b.substr(common + 11, 4), std::string(c.channels.binary, 4));
     }
 }
 
@@ -224,50 +279,43 @@ TEST(BmfontFiles, ElevenPagesNamedAlikeEachAsLargeAsTheLargest)
     }
 }
 
-// The page is the texture's alpha on white, pixel for pixel, as libpng reads it.
-TEST(BmfontFiles, PageHoldsTheTextureAlphaOnWhite)
+// The page as libpng reads it, pixel for pixel: a one-channel texture's alpha on white, in an
+// RGBA PNG; an msdf texture's RGB in an RGB PNG; an mtsdf texture's RGBA in an RGBA PNG.
+TEST(BmfontFiles, PageHoldsTheTextureInItsChannels)
 {
-    fonttest::scratchdir dir;
-    const qov::atlas::atlas a = small();
-    ASSERT_EQ(qov::atlas::export_atlas(a, export_format::bmfont, dir.file("p.fnt").c_str()),
-              status::ok);
-    const std::vector<unsigned char> png = fonttest::readfile(dir.file("p_0.png"));
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgba;
-    ASSERT_TRUE(fonttest::pngdecode(png.data(), png.size(), &w, &h, &rgba));
-    ASSERT_EQ(w, 16);
-    ASSERT_EQ(h, 10);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            const unsigned char* p = &rgba[4 * (x + y * w)];
-            ASSERT_EQ(p[0] + p[1] + p[2], 3 * 255) << x << "," << y;
-            ASSERT_EQ(p[3], a.pages[0].image(3, x, y)) << x << "," << y;
-        }
-}
-
-// Little-endian reads at offsets of the binary layout.
-struct binreader
-{
-    std::string b;
-    long u8(size_t o) const { return (unsigned char)b.at(o); }
-    long u16(size_t o) const { return u8(o) | u8(o + 1) << 8; }
-    long i16(size_t o) const { return (int16_t)u16(o); }
-    long u32(size_t o) const { return u16(o) | u16(o + 2) << 16; }
-    // Offset of block `type`'s payload and its size; -1 when absent.
-    long block(int type, long* size) const
+    const struct
     {
-        size_t o = 4;
-        while (o + 5 <= b.size()) {
-            const long n = u32(o + 1);
-            if (u8(o) == type) {
-                *size = n;
-                return (long)o + 5;
+        qov::atlas::glyph_mode mode;
+        int colour_type;  // 2 RGB, 6 RGBA
+    } cases[] = {
+        {qov::atlas::glyph_mode::aa, 6},
+        {qov::atlas::glyph_mode::msdf, 2},
+        {qov::atlas::glyph_mode::mtsdf, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((int)c.mode);
+        fonttest::scratchdir dir;
+        const qov::atlas::atlas a = small_field(c.mode, 3);
+        ASSERT_EQ(qov::atlas::export_atlas(a, export_format::bmfont, dir.file("p.fnt").c_str()),
+                  status::ok);
+        const std::vector<unsigned char> png = fonttest::readfile(dir.file("p_0.png"));
+        EXPECT_EQ(fonttest::pngcolourtype(png), c.colour_type);
+        int w = 0, h = 0;
+        std::vector<unsigned char> rgba;
+        ASSERT_TRUE(fonttest::pngdecode(png.data(), png.size(), &w, &h, &rgba));
+        ASSERT_EQ(w, 16);
+        ASSERT_EQ(h, 10);
+        const qov::qovimage& t = a.pages[0].image;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const unsigned char* p = &rgba[4 * (x + y * w)];
+                const bool alpha_only = c.mode == qov::atlas::glyph_mode::aa;
+                for (int k = 0; k < 3; k++)
+                    ASSERT_EQ(p[k], alpha_only ? 255 : t(k, x, y)) << x << "," << y << " " << k;
+                ASSERT_EQ(p[3], t(3, x, y)) << x << "," << y;
             }
-            o += 5 + (size_t)n;
-        }
-        return -1;
     }
-};
+}
 
 TEST(BmfontBinary, SmallAtlasRecords)
 {

@@ -37,11 +37,11 @@ TEST(JsonLayout, AtlasFactsPerMode)
         {qov::atlas::glyph_mode::mono, "hardmask", 0},
         {qov::atlas::glyph_mode::aa, "softmask", 0},
         {qov::atlas::glyph_mode::sdf, "sdf", 6},
+        {qov::atlas::glyph_mode::msdf, "msdf", 6},
+        {qov::atlas::glyph_mode::mtsdf, "mtsdf", 6},
     };
     for (const auto& c : cases) {
-        qov::atlas::atlas a = small();
-        a.mode = c.mode;
-        a.spread = 3;
+        qov::atlas::atlas a = small_field(c.mode, 3);
         a.em64 = 1333;  // 15 pt at 100 dpi: not a whole number of pixels
         const json j = export_json(a);
         ASSERT_TRUE(j.is_object()) << c.type;

@@ -305,18 +305,32 @@ TEST_F(ReaderTest, DejaVuSansAgreesWithFreeType)
     }
 }
 
-// The sdf atlas reads alike in all variants too; its pixels are FreeType's distance field,
-// checked by the builder's own tests.
+// Distance-field atlases read alike in all variants too; their pixels are checked by the
+// builder's own tests. The text descriptor says what engines need to draw a field: its type
+// and range; every variant says alike what the page channels hold.
 TEST_F(ReaderTest, DistanceFieldAtlasReadsAlike)
 {
-    fonttest::scratchdir dir;
-    const qov::atlas::atlas a = build_dejavu(glyph_mode::sdf);
-    const json font = read_all_variants(a, dir);
-    ASSERT_TRUE(font.is_object());
-    EXPECT_EQ(font["info"]["smooth"], 1);
-    EXPECT_EQ(font["chars"].size(), 97u);
-    // The text descriptor says what engines need to draw a field: its type and range.
-    EXPECT_EQ(font["distanceField"], json({{"fieldType", "sdf"}, {"distanceRange", 2 * a.spread}}));
+    const struct
+    {
+        glyph_mode mode;
+        const char* type;
+        int colour_channel;  // redChnl, greenChnl and blueChnl: 4 one, 0 the glyph
+    } cases[] = {{glyph_mode::sdf, "sdf", 4}, {glyph_mode::msdf, "msdf", 0},
+                 {glyph_mode::mtsdf, "mtsdf", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        fonttest::scratchdir dir;
+        const qov::atlas::atlas a = build_dejavu(c.mode);
+        const json font = read_all_variants(a, dir);
+        ASSERT_TRUE(font.is_object());
+        EXPECT_EQ(font["info"]["smooth"], 1);
+        EXPECT_EQ(font["chars"].size(), 97u);
+        EXPECT_EQ(font["distanceField"],
+                  json({{"fieldType", c.type}, {"distanceRange", 2 * a.spread}}));
+        EXPECT_EQ(font["common"]["alphaChnl"], 0);
+        for (const char* k : {"redChnl", "greenChnl", "blueChnl"})
+            EXPECT_EQ(font["common"][k], c.colour_channel) << k;
+    }
     // Bitmaps carry no such line.
     fonttest::scratchdir plain;
     EXPECT_FALSE(read_all_variants(build_dejavu(glyph_mode::aa), plain).contains("distanceField"));

@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -164,6 +165,36 @@ inline bool pngdecode(const unsigned char* bytes, size_t n, int* w, int* h,
     *w = (int)image.width;
     *h = (int)image.height;
     return true;
+}
+
+// The colour type a PNG's header declares, as libpng reads it: 0 grey, 2 RGB, 3 palette, 4 grey
+// and alpha, 6 RGBA; -1 when libpng rejects the bytes.
+inline int pngcolourtype(const std::vector<unsigned char>& bytes)
+{
+    struct source
+    {
+        const std::vector<unsigned char>* bytes;
+        size_t at;
+    } src{&bytes, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return -1;
+    }
+    png_set_read_fn(png, &src, [](png_structp p, png_bytep out, size_t n) {
+        source* s = static_cast<source*>(png_get_io_ptr(p));
+        if (n > s->bytes->size() - s->at) png_error(p, "truncated");
+        std::copy(s->bytes->begin() + (long)s->at, s->bytes->begin() + (long)(s->at + n), out);
+        s->at += n;
+    });
+    volatile int type = -1;  // kept across png_error's jump back
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_read_info(png, info);
+        type = png_get_color_type(png, info);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return type;
 }
 
 inline bool sameimage(const qov::qovimage& img, int w, int h, const std::vector<unsigned char>& rgba)

@@ -1,8 +1,10 @@
 // The CPU rasterizer: exact coverage at scale 1, bilinear sampling when scaled, the sdf ramp,
-// source-over blending, and the size limit, on hand-made textures.
+// the median of multi-channel fields, source-over blending, and the size limit, on hand-made
+// textures.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -130,6 +132,70 @@ TEST(TextRaster, SdfRampIsOneOutputPixelWide)
               status::ok);
     for (int y = 1; y < 7; y++)
         for (int x = 1; x < 7; x++) EXPECT_EQ(pixel(img, x, y).a, 64) << x << "," << y;
+}
+
+// A square corner in a multi-channel field: the shape {u < 3, v > 3} over a 6 x 6 texel
+// rectangle (u, v in texels, v down, texel centres at halves). Red holds the signed distance
+// to the vertical edge's line, blue to the horizontal edge's, green the nearer of the two, as
+// a generator colours the two edges of a corner: the channels differ, and only their median,
+// min(red, blue), is the corner's distance. Red and blue are linear, so each sampled on its
+// own is exact, and the median of the samples draws the corner square at any scale; the
+// median of each texel, sampled, would round it off. Drawn 1:1 (texels read directly) and 8x
+// (sampled); mtsdf's alpha, the true distance, is set to 0 here and must not be read.
+TEST(TextRaster, MultiChannelMedianOfSampledChannelsKeepsACornerSquare)
+{
+    const int side = 6;
+    const double corner = 3.0;
+    // spread 4: 32 levels a pixel, so every texel's distance (a multiple of 1/2) is exact.
+    auto level = [](double d) { return (unsigned char)(128 + 32 * d); };
+    auto shape = [&](double u, double v) { return std::min(corner - u, v - corner); };
+    for (qov::atlas::glyph_mode mode :
+         {qov::atlas::glyph_mode::msdf, qov::atlas::glyph_mode::mtsdf}) {
+        qov::atlas::atlas a = texture_atlas(side, 0, mode);
+        a.spread = 4;
+        double median[side][side];  // the texels' medians, in pixels of distance
+        for (int j = 0; j < side; j++)
+            for (int i = 0; i < side; i++) {
+                const double red = corner - (i + 0.5), blue = (j + 0.5) - corner;
+                median[j][i] = std::min(red, blue);
+                a.pages[0].image.set_pixel(i, j, level(red), level(median[j][i]), level(blue),
+                                           mode == qov::atlas::glyph_mode::msdf ? 255 : 0);
+            }
+        for (int scale : {1, 8}) {
+            SCOPED_TRACE(std::to_string((int)mode) + " at " + std::to_string(scale) + "x");
+            const int n = side * scale;
+            qov::qovimage img;
+            ASSERT_EQ(qov::text::render(one_quad({0, 0, side, side}, 0, 0, (float)n, (float)n,
+                                                 (float)scale),
+                                        a, raster_options(), &img),
+                      status::ok);
+            // The documented ramp: one output pixel wide, centred on the outline.
+            auto coverage = [&](double d) { return std::clamp(d * scale + 0.5, 0.0, 1.0); };
+            long checked = 0, rounded_apart = 0;
+            for (int py = 0; py < n; py++)
+                for (int px = 0; px < n; px++) {
+                    const double u = (px + 0.5) / scale, v = (py + 0.5) / scale;
+                    // Between the outer texels' centres only: past them the rectangle's
+                    // outside (all 0) is sampled too.
+                    if (u < 0.5 || v < 0.5 || u > side - 0.5 || v > side - 0.5) continue;
+                    const double want = 255 * coverage(shape(u, v));
+                    EXPECT_NEAR(pixel(img, px, py).a, want, 1.0) << px << "," << py;
+                    checked++;
+                    // The texels' medians sampled: what this test tells apart.
+                    const int i = std::min((int)(u - 0.5), side - 2);
+                    const int j = std::min((int)(v - 0.5), side - 2);
+                    const double fx = u - 0.5 - i, fy = v - 0.5 - j;
+                    const double rounded =
+                        (median[j][i] * (1 - fx) + median[j][i + 1] * fx) * (1 - fy) +
+                        (median[j + 1][i] * (1 - fx) + median[j + 1][i + 1] * fx) * fy;
+                    rounded_apart += std::fabs(255 * coverage(rounded) - want) > 64;
+                }
+            EXPECT_GT(checked, (n - scale) * (n - scale) / 2);
+            if (scale > 1) {
+                EXPECT_GT(rounded_apart, 3);
+            }
+        }
+    }
 }
 
 // Source over, in doubles, rounded to bytes after each glyph as an 8-bit image stores it.

@@ -1,6 +1,6 @@
 // The text road on real DejaVu atlases: a 4.1 mono atlas gives the frozen renderer's pixels,
-// an sdf atlas scaled 2x and 4x stays close to FreeType's own anti-aliased rendering at that
-// size, the kerning of a real face tightens AV, and characters the atlas lacks advance by the
+// sdf, msdf and mtsdf atlases, at their own size or scaled, stay close to FreeType's own
+// anti-aliased rendering at that size, the kerning of a real face tightens AV, and characters the atlas lacks advance by the
 // face's own missing-glyph box, as FreeType measures it.
 
 #include <gtest/gtest.h>
@@ -160,19 +160,33 @@ TEST(TextRealFonts, PagedAtlasDrawsAsOnePage)
     }
 }
 
-TEST(TextRealFonts, SdfScaledUpStaysCloseToFreeTypeAtThatSize)
+// Every distance field drawn at its own size (msdf and mtsdf read directly, the median of each
+// texel) and scaled up (each channel sampled, the median after) stays close to FreeType's
+// anti-aliased rendering of the outline at that size, by the sdf path's measure.
+TEST(TextRealFonts, DistanceFieldsStayCloseToFreeTypeAtTheSizeDrawn)
 {
     const int em = 24;
     const std::string chars = "aeRgQ&@%";
-    qov::atlas::atlas a;
-    ASSERT_TRUE(build_dejavu(em, qov::atlas::glyph_mode::sdf, chars, &a));
-
+    const struct
+    {
+        qov::atlas::glyph_mode mode;
+        int factor;
+    } cases[] = {
+        {qov::atlas::glyph_mode::sdf, 2},  {qov::atlas::glyph_mode::sdf, 4},
+        {qov::atlas::glyph_mode::msdf, 1}, {qov::atlas::glyph_mode::msdf, 4},
+        {qov::atlas::glyph_mode::mtsdf, 1}, {qov::atlas::glyph_mode::mtsdf, 4},
+    };
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
     ASSERT_EQ(FT_New_Face(lib, fonttest::dejavu_sans.c_str(), 0, &face), 0);
-    for (int factor : {2, 4}) {
+    for (const auto& k : cases) {
+        qov::atlas::atlas a;
+        ASSERT_TRUE(build_dejavu(em, k.mode, chars, &a));
+        const int factor = k.factor;
         for (char c : chars) {
+            SCOPED_TRACE(std::string("'") + c + "' in mode " + std::to_string((int)k.mode) +
+                         " at " + std::to_string(factor) + "x");
             qov::text::layout_options lo;
             lo.size_px = (float)(em * factor);
             const qov::text::layout_result r = lay(std::string(1, c), a, lo);
@@ -202,8 +216,8 @@ TEST(TextRealFonts, SdfScaledUpStaysCloseToFreeTypeAtThatSize)
             }
             ASSERT_GT(n, 50);
             const double mean = sum / (double)n, far_share = (double)far / (double)n;
-            EXPECT_LT(mean, 14.0) << "'" << c << "' at " << factor << "x";
-            EXPECT_LT(far_share, 0.06) << "'" << c << "' at " << factor << "x";
+            EXPECT_LT(mean, 14.0);
+            EXPECT_LT(far_share, 0.06);
         }
     }
     FT_Done_Face(face);

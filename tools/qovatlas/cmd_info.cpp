@@ -81,12 +81,6 @@ const char* version_name(const atlas::atlas& a)
     return a.version == 41 ? "4.1" : a.version == 42 ? "4.2" : "4.3";
 }
 
-bool distance_field(atlas::glyph_mode m)
-{
-    return m == atlas::glyph_mode::sdf || m == atlas::glyph_mode::msdf ||
-           m == atlas::glyph_mode::mtsdf;
-}
-
 // The first page's size: what a one-page atlas is, and what older readers of "texture" expect.
 void first_page(const atlas::resolved& r, int32_t* width, int32_t* height)
 {
@@ -129,7 +123,7 @@ void print_text(const atlas::atlas& a, const atlas::resolved& r)
             std::printf("face %s: %s, %s\n", atlas::typeface_name(t), f.family, f.style);
     }
     std::printf("em size: %.2f px\n", r.em64 / 64.0);
-    if (distance_field(r.mode))
+    if (atlas::is_distance_field(r.mode))
         std::printf("mode: %s, spread %d\n", mode_name(r.mode), r.spread);
     else
         std::printf("mode: %s\n", mode_name(r.mode));

@@ -27,9 +27,9 @@ const char* const sub = "make";
 const char* const help =
     "usage: qovatlas make REGULAR [--bold F] [--italic F] [--bold-italic F]\n"
     "                     [--size PT | --px N] [--charset LIST] [--ranges LIST]\n"
-    "                     [--chars-file F] [--mode mono|aa|sdf] [--spread N] [--padding N]\n"
-    "                     [--pack grid|tight] [--max-size WxH] [--max-width N] [--no-kerning]\n"
-    "                     [--format F] [--quiet] [--json] -o OUT\n"
+    "                     [--chars-file F] [--mode mono|aa|sdf|msdf|mtsdf] [--spread N]\n"
+    "                     [--padding N] [--pack grid|tight] [--max-size WxH] [--max-width N]\n"
+    "                     [--no-kerning] [--format F] [--quiet] [--json] -o OUT\n"
     "\n"
     "Renders the faces' glyphs of a character set with FreeType and packs them into an atlas.\n"
     "A face of a collection is FILE#INDEX (fonts.ttc#2).\n"
@@ -40,8 +40,11 @@ const char* const help =
     "                    hebrew, classic (default classic, unless --ranges or --chars-file)\n"
     "  --ranges LIST     code points: U+0020-U+007E,U+2026\n"
     "  --chars-file F    every character of a UTF-8 text file\n"
-    "  --mode M          mono (1-bit), aa (anti-aliased, default) or sdf (distance field)\n"
-    "  --spread N        sdf distance range in pixels, 1-64 (default 8)\n"
+    "  --mode M          mono (1-bit), aa (anti-aliased, default), sdf (distance field),\n"
+    "                    msdf (multi-channel distance field, RGB) or mtsdf (msdf with the\n"
+    "                    true distance in alpha)\n"
+    "  --spread N        distance in pixels each side of the outline in sdf, msdf and\n"
+    "                    mtsdf, 1-64 (default 8)\n"
     "  --padding N       transparent pixels around each glyph, 0-64 (default 1 in aa, else 0)\n"
     "  --pack P          tight (default) or grid\n"
     "  --max-size WxH    largest texture page, W a power of two 64-65536, H 64-65536\n"
@@ -91,6 +94,24 @@ bool parse_face(const char* text, std::string* path, atlas::face_spec* spec)
 int bad_value(const char* option, const char* value, const char* accepts)
 {
     return usage_error(sub, "%s: bad value '%s' (%s)", option, value, accepts);
+}
+
+// The glyph mode a --mode value names; false for none the builder makes.
+bool parse_mode(const char* name, atlas::glyph_mode* out)
+{
+    static const struct
+    {
+        const char* name;
+        atlas::glyph_mode mode;
+    } modes[] = {{"mono", atlas::glyph_mode::mono}, {"aa", atlas::glyph_mode::aa},
+                 {"sdf", atlas::glyph_mode::sdf},   {"msdf", atlas::glyph_mode::msdf},
+                 {"mtsdf", atlas::glyph_mode::mtsdf}};
+    for (const auto& m : modes) {
+        if (std::strcmp(name, m.name) != 0) continue;
+        *out = m.mode;
+        return true;
+    }
+    return false;
 }
 
 // Names the set items of a --charset list; exit_usage on an unknown name.
@@ -197,11 +218,9 @@ int take_option(scanner* s, make_command* m)
         return exit_done;
     }
     if (s->option("--mode", &v, &missing)) {
-        if (missing) return usage_error(sub, "--mode needs mono, aa or sdf");
-        if (std::strcmp(v, "mono") == 0) m->build.mode = atlas::glyph_mode::mono;
-        else if (std::strcmp(v, "aa") == 0) m->build.mode = atlas::glyph_mode::aa;
-        else if (std::strcmp(v, "sdf") == 0) m->build.mode = atlas::glyph_mode::sdf;
-        else return bad_value("--mode", v, "mono, aa or sdf");
+        const char* const accepts = "mono, aa, sdf, msdf or mtsdf";
+        if (missing) return usage_error(sub, "--mode needs %s", accepts);
+        if (!parse_mode(v, &m->build.mode)) return bad_value("--mode", v, accepts);
         return exit_done;
     }
     if (s->option("--pack", &v, &missing)) {
@@ -367,8 +386,8 @@ int build_failure(const make_command& m, atlas::status s, const atlas::build_rep
 // Warnings about what the command line asked for that has no effect or was damaged.
 void warn_about(const make_command& m)
 {
-    if (m.spread_given && m.build.mode != atlas::glyph_mode::sdf)
-        warning(sub, "--spread applies to --mode sdf only; ignored");
+    if (m.spread_given && !atlas::is_distance_field(m.build.mode))
+        warning(sub, "--spread applies to --mode sdf, msdf and mtsdf only; ignored");
     if (m.damage.bytes > 0)
         warning(sub, "%s: %ld byte%s of malformed UTF-8 skipped, the first at byte %ld",
                 m.chars_file, m.damage.bytes, m.damage.bytes == 1 ? "" : "s",
