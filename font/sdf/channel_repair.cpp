@@ -27,6 +27,9 @@ float median(const float* c)
     return std::max(std::min(c[0], c[1]), std::min(std::max(c[0], c[1]), c[2]));
 }
 
+// The median's side from which channels are above zero (bits 0 to 2): two of them or more.
+bool median_in(int mask) { return mask == 3 || mask >= 5; }
+
 bool flat(const float* c) { return c[0] == c[1] && c[1] == c[2]; }
 
 void flatten_to(float* c, float v) { c[0] = c[1] = c[2] = v; }
@@ -147,15 +150,24 @@ status repair_channels(const polyline& pl, const frame& f, float* channels, cons
     auto check = [&](long p, long i, long j, bool pairs, bool square) {
         const bool right = i + 1 < w, down = j + 1 < f.height;
         long t = -1;
-        auto two_differ = [&](long q) {
+        // The median can change side twice between p and q only when two channels change
+        // sign and the medians at both ends agree, or when all three change.
+        auto may_clash = [&](long q) {
             const int d = signs[p] ^ signs[q];
-            return (d & (d - 1)) != 0;
+            if ((d & (d - 1)) == 0) return false;
+            return d == 7 || median_in(signs[p]) == median_in(signs[q]);
         };
-        if (pairs && right && two_differ(p + 1)) t = mend_pair(pl, f, channels, p, p + 1);
-        if (pairs && t < 0 && down && two_differ(p + w)) t = mend_pair(pl, f, channels, p, p + w);
-        if (square && t < 0 && right && down &&
-            (signs[p] != signs[p + 1] || signs[p] != signs[p + w] || signs[p] != signs[p + w + 1]))
-            t = mend_square(pl, f, channels, p);
+        if (pairs && right && may_clash(p + 1)) t = mend_pair(pl, f, channels, p, p + 1);
+        if (pairs && t < 0 && down && may_clash(p + w)) t = mend_pair(pl, f, channels, p, p + w);
+        // The middle of a square can take the other side from all four corners only when
+        // the corners agree on their side and not on every channel.
+        if (square && t < 0 && right && down) {
+            const int a = signs[p], b = signs[p + 1], c = signs[p + w], d = signs[p + w + 1];
+            const bool in = median_in(a);
+            if ((a != b || a != c || a != d) && median_in(b) == in && median_in(c) == in &&
+                median_in(d) == in)
+                t = mend_square(pl, f, channels, p);
+        }
         if (t >= 0) sign_of(t), mended[count++] = t;
     };
     for (long j = 0, p = 0; j < f.height; j++)

@@ -23,70 +23,72 @@ namespace
 
 double cross(point a, double x, double y) { return a.x * y - a.y * x; }
 
-// How squarely p lies beside e rather than along it, for choosing between edges equally near
-// (two edges meeting at the nearest point): the one p lies more squarely beside gives the
-// right side.
+// How squarely (x, y) lies beside e rather than along it, for choosing between edges equally
+// near: two edges meeting at the nearest point, where the one it lies more squarely beside
+// gives the right side. Measured from e's nearer end, which both share, as the squared sine
+// of the angle times the squared distance; the distance is the same for both, so the sines
+// compare without a root.
 double squareness(const coloured_edge& e, double x, double y)
 {
     const double ex = e.to.x - e.from.x, ey = e.to.y - e.from.y;
-    const double el = std::sqrt(ex * ex + ey * ey);
-    // From the nearer end: at a shared end, the vector from it is the same for both edges.
-    const bool at_from = (x - e.from.x) * ex + (y - e.from.y) * ey < el * el / 2;
+    const double l2 = ex * ex + ey * ey;
+    const bool at_from = (x - e.from.x) * ex + (y - e.from.y) * ey < l2 / 2;
     const double vx = x - (at_from ? e.from.x : e.to.x), vy = y - (at_from ? e.from.y : e.to.y);
-    const double vl = std::sqrt(vx * vx + vy * vy);
-    return el > 0 && vl > 0 ? std::fabs(ex * vy - ey * vx) / (el * vl) : 0;
+    const double c = ex * vy - ey * vx;
+    return l2 > 0 ? c * c / l2 : 0;
 }
 
-// The signed distance (inside positive) from (x, y) to e, measured past an end that ends a
-// stretch to the line the stretch runs along there. fallback_inside: the side when (x, y) lies
-// on e's line.
-double pseudo_distance(const coloured_edge& e, double x, double y, bool fallback_inside)
+// The signed distance (inside positive) from (x, y) to e, d2 its square as measured, taken
+// past an end that ends a stretch to the line the stretch runs along there. fallback_inside:
+// the side when (x, y) lies on e's line.
+double pseudo_distance(const coloured_edge& e, double x, double y, double d2,
+                       bool fallback_inside)
 {
     const double ex = e.to.x - e.from.x, ey = e.to.y - e.from.y;
     const double vx = x - e.from.x, vy = y - e.from.y;
-    const double t = (vx * ex + vy * ey) / (ex * ex + ey * ey);
-    if (t < 0 && e.extend_start && vx * e.start_dir.x + vy * e.start_dir.y <= 0)
+    const double along = vx * ex + vy * ey;
+    if (along < 0 && e.extend_start && vx * e.start_dir.x + vy * e.start_dir.y <= 0)
         return cross(e.start_dir, vx, vy);
     const double wx = x - e.to.x, wy = y - e.to.y;
-    if (t > 1 && e.extend_end && wx * e.end_dir.x + wy * e.end_dir.y >= 0)
+    if (along > ex * ex + ey * ey && e.extend_end && wx * e.end_dir.x + wy * e.end_dir.y >= 0)
         return cross(e.end_dir, wx, wy);
-    const double c = t < 0 ? 0 : (t > 1 ? 1 : t);
-    const double dx = vx - c * ex, dy = vy - c * ey;
-    const double d = std::sqrt(dx * dx + dy * dy);
+    const double d = std::sqrt(d2);
     const double side = ex * vy - ey * vx;
     return side > 0 || (side == 0 && fallback_inside) ? d : -d;
 }
 
-// Per texel and channel: the squared distance to the nearest edge of that channel, and which.
+// Per texel and channel: the squared distance to the nearest edge of that channel, and which
+// (-1: none within the spread).
 struct nearest
 {
-    std::unique_ptr<float[]> dist2;
-    std::unique_ptr<int32_t[]> edge;
+    float dist2[3];
+    int32_t edge[3];
 };
+
+// Takes edge k at squared distance d2 for channel c of texel n if it is nearer.
+inline void offer(nearest& n, int c, float d2, long k, const coloured_edge* e, const frame& f,
+                  int64_t p)
+{
+    if (d2 < n.dist2[c]) {
+        n.dist2[c] = d2;
+        n.edge[c] = (int32_t)k;
+    } else if (d2 == n.dist2[c] && n.edge[c] >= 0) {
+        const double x = f.column_x((long)(p % f.width)), y = f.row_y((long)(p / f.width));
+        if (squareness(e[k], x, y) > squareness(e[n.edge[c]], x, y)) n.edge[c] = (int32_t)k;
+    }
+}
 
 void measure(const coloured_edge* e, long count, const frame& f, double spread, nearest* n)
 {
-    float* const dist2 = n->dist2.get();
-    int32_t* const edge = n->edge.get();
     for (long k = 0; k < count; k++) {
-        int chans[3], nch = 0;
-        for (int c = 0; c < 3; c++)
-            if (e[k].channels >> c & 1) chans[nch++] = c;
+        const unsigned char ch = e[k].channels;
         for_each_within(e[k].measured, f, spread, [&](int64_t p, double d2) {
             // In float, as the single-channel field keeps it: the nearest of the three
             // channels is then its distance exactly.
             const float fd = (float)d2;
-            for (int q = 0; q < nch; q++) {
-                const int64_t at = 3 * p + chans[q];
-                if (fd < dist2[at]) {
-                    dist2[at] = fd;
-                    edge[at] = (int32_t)k;
-                } else if (fd == dist2[at] && edge[at] >= 0) {
-                    const double x = f.column_x((long)(p % f.width));
-                    const double y = f.row_y((long)(p / f.width));
-                    if (squareness(e[k], x, y) > squareness(e[edge[at]], x, y)) edge[at] = (int32_t)k;
-                }
-            }
+            if (ch & red) offer(n[p], 0, fd, k, e, f, p);
+            if (ch & green) offer(n[p], 1, fd, k, e, f, p);
+            if (ch & blue) offer(n[p], 2, fd, k, e, f, p);
         });
     }
 }
@@ -108,19 +110,17 @@ status multi_channel_field(const outline& o, double left, double top, int32_t wi
     st = colour_edges(o, pl, opt.corner_degrees, &edges, &edge_count);
     if (st != status::ok) return st;
 
-    nearest n;
-    n.dist2.reset(new (std::nothrow) float[(size_t)area * 3]);
-    n.edge.reset(new (std::nothrow) int32_t[(size_t)area * 3]);
+    std::unique_ptr<nearest[]> n(new (std::nothrow) nearest[(size_t)area]);
     std::unique_ptr<float[]> channels(new (std::nothrow) float[(size_t)area * 3]);
     std::unique_ptr<float[]> truth(new (std::nothrow) float[(size_t)area]);
     std::unique_ptr<bool[]> inside(new (std::nothrow) bool[(size_t)area]);
-    if (!n.dist2 || !n.edge || !channels || !truth || !inside) return status::no_memory;
+    if (!n || !channels || !truth || !inside) return status::no_memory;
     const frame f{left, top, width, height};
     // Beyond spread every value saturates, so spread is as far as needs measuring; a channel
     // with no edge of its own that near saturates on the side the fill gives.
-    std::fill(n.dist2.get(), n.dist2.get() + area * 3, (float)(spread * spread));
-    std::fill(n.edge.get(), n.edge.get() + area * 3, -1);
-    measure(edges.get(), edge_count, f, spread, &n);
+    const float far = (float)(spread * spread);
+    std::fill(n.get(), n.get() + area, nearest{{far, far, far}, {-1, -1, -1}});
+    measure(edges.get(), edge_count, f, spread, n.get());
     st = fill(pl, f, inside.get());
     if (st != status::ok) return st;
     for (long j = 0, p = 0; j < height; j++) {
@@ -128,14 +128,15 @@ status multi_channel_field(const outline& o, double left, double top, int32_t wi
         for (long i = 0; i < width; i++, p++) {
             // Every edge has a channel, so the nearest of the three is the nearest edge: the
             // single-channel field's distance, to the float.
-            const float* d2 = n.dist2.get() + 3 * p;
+            const float* d2 = n[p].dist2;
             const double d = std::sqrt((double)std::min(d2[0], std::min(d2[1], d2[2])));
             truth[p] = (float)(inside[p] ? d : -d);
-            const int32_t* who = n.edge.get() + 3 * p;
+            const int32_t* who = n[p].edge;
             for (int c = 0; c < 3; c++)
                 channels[3 * p + c] =
                     (float)(who[c] < 0 ? (inside[p] ? spread : -spread)
-                                       : pseudo_distance(edges[who[c]], f.column_x(i), y, inside[p]));
+                                       : pseudo_distance(edges[who[c]], f.column_x(i), y, d2[c],
+                                                         inside[p]));
         }
     }
     st = repair_channels(pl, f, channels.get(), truth.get());
