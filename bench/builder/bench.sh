@@ -3,8 +3,11 @@
 # build in build/; scripts/bench.sh builder calls it):
 #   make_aa_vs_stb      DejaVu Sans x4, classic, aa, tight, size 15 against stb_truetype +
 #                       stb_rect_pack packing the same ranges (goal: ratio <= 0.8)
-#   make_sdf_vs_floor   the same in sdf, spread 8, against FreeType's sdf renderer alone on one
-#                       thread (goal: ratio <= 0.7)
+#   make_sdf_vs_floor   the same in sdf, spread 8, one thread, against FreeType's sdf renderer
+#                       alone on one thread (goal: ratio <= 0.05, 20 times faster)
+#   make_msdf_vs_sdf    the same in msdf against our own sdf, both on one thread (goal: <= 2)
+#   make_cjk_msdf       20,992 CJK code points of WenQuanYi Micro Hei at --px 32 in msdf: time
+#                       and peak memory (goal: under 2 GB)
 #   kerning_share       make against make --no-kerning: what kerning adds
 # then the tight texture of the aa atlas: size, area against the peer's, occupancy (goal >= 80 %).
 set -eu
@@ -34,7 +37,18 @@ pair make_aa_vs_stb "$RUNS" "$SHARED_BENCH/bin/stb_atlas $N $B $I $BI 15 $OUT/st
     $MAKE --mode aa -o "$OUT/make_aa.atlas"
 # shellcheck disable=SC2086
 pair make_sdf_vs_floor "$SDF_RUNS" "$SHARED_BENCH/bin/floor_sdf $N $B $I $BI 15 8" \
-    $MAKE --mode sdf --spread 8 -o "$OUT/make_sdf.atlas"
+    $MAKE --mode sdf --spread 8 --threads 1 -o "$OUT/make_sdf.atlas"
+# shellcheck disable=SC2086
+pair make_msdf_vs_sdf "$SDF_RUNS" "$MAKE --mode sdf --spread 8 --threads 1 -o $OUT/make_sdf1.atlas" \
+    $MAKE --mode msdf --spread 8 --threads 1 -o "$OUT/make_msdf.atlas"
+CJK=${CJK_FONT:-/usr/share/fonts/truetype/wqy/wqy-microhei.ttc}
+python3 -c 'import resource, subprocess, sys, time
+t = time.perf_counter(); subprocess.run(sys.argv[1:], check=True)
+print("%.2f %d" % (time.perf_counter() - t, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))' \
+    "$BIN_DIR/qovatlas" make "$CJK" --ranges U+4E00-U+9FFF --px 32 --mode msdf --quiet \
+    -o "$OUT/make_cjk_msdf.atlas" > "$OUT/cjk.time"
+read -r secs kb < "$OUT/cjk.time"
+echo "make_cjk_msdf: $secs s, peak $((kb / 1024)) MiB (goal < 2048 MiB)"
 # shellcheck disable=SC2086
 pair kerning_share "$RUNS" "$MAKE --mode aa --no-kerning -o $OUT/make_nokern.atlas" \
     $MAKE --mode aa -o "$OUT/make_aa.atlas"

@@ -69,6 +69,8 @@ TEST(Make, UsageErrorsNameTheOptionAndWriteNothing)
         {{f, "-o", "x.atlas", "--max-size", "1024"}, "--max-size"},
         {{f, "-o", "x.atlas", "--max-size", "x1024"}, "--max-size"},
         {{f, "-o", "x.atlas", "--mode", "gray"}, "--mode"},
+        {{f, "-o", "x.atlas", "--threads", "0"}, "--threads"},
+        {{f, "-o", "x.atlas", "--threads", "65"}, "--threads"},
         {{f, "-o", "x.atlas", "--pack", "loose"}, "--pack"},
         {{f, "-o", "x.atlas", "--format", "svg"}, "--format"},
         {{f, "-o", "x.atlas", "--bold"}, "--bold"},
@@ -230,6 +232,9 @@ TEST(Make, DistanceFieldAtlasesThroughEveryOutput)
         };
         const std::string file = dir.file("a.atlas");
         ASSERT_EQ(make_to({"-o", file}), 0);
+        // Rendered on one thread, the same bytes as on one per processor.
+        ASSERT_EQ(make_to({"--threads", "1", "-o", dir.file("one.atlas")}), 0);
+        EXPECT_EQ(toolstest::slurp(dir.file("one.atlas")), toolstest::slurp(file));
         atlas::atlas a;
         ASSERT_EQ(atlas::load(file.c_str(), &a), atlas::status::ok);
         EXPECT_EQ(a.mode, c.glyph_mode);

@@ -29,7 +29,8 @@ const char* const help =
     "                     [--size PT | --px N] [--charset LIST] [--ranges LIST]\n"
     "                     [--chars-file F] [--mode mono|aa|sdf|msdf|mtsdf] [--spread N]\n"
     "                     [--padding N] [--pack grid|tight] [--max-size WxH] [--max-width N]\n"
-    "                     [--no-kerning] [--format F] [--quiet] [--json] -o OUT\n"
+    "                     [--no-kerning] [--threads N] [--format F] [--quiet] [--json]\n"
+    "                     -o OUT\n"
     "\n"
     "Renders the faces' glyphs of a character set with FreeType and packs them into an atlas.\n"
     "A face of a collection is FILE#INDEX (fonts.ttc#2).\n"
@@ -51,6 +52,7 @@ const char* const help =
     "                    (default 4096x4096); glyphs that do not fit fill more pages\n"
     "  --max-width N     widest page alone, a power of two 64-65536\n"
     "  --no-kerning      leave kerning pairs out\n"
+    "  --threads N       glyphs rendered on N threads, 1-64 (default one per processor)\n"
     "  --format F        qov (the atlas file, default), bmfont, bmfont-xml, bmfont-bin or json\n"
     "  --quiet           no summary or progress;  --json  the summary as JSON (even quiet)\n"
     "  -o OUT            the file to write (- is standard output for the atlas file; the\n"
@@ -159,6 +161,7 @@ int take_option(scanner* s, make_command* m)
         {"--spread", 1, 64, &m->build.spread, "pixels, 1-64"},
         {"--padding", 0, 64, &m->build.padding, "pixels, 0-64"},
         {"--max-width", 64, 65536, &m->build.max_width, "a power of two, 64-65536"},
+        {"--threads", 1, 64, &m->build.threads, "1-64"},
     };
     for (const number_option& n : numbers) {
         if (!s->option(n.name, &v, &missing)) continue;
