@@ -11,8 +11,8 @@
 // against its outer one. Pieces that overlap form one shape: the distance is to the boundary of
 // their union, and edges inside it count for nothing.
 //
-// Accuracy: curves are flattened to within spread / 1024 pixels, so every distance is off by at
-// most that (an eighth of a step of value) before rounding, and every value at most 1 from the
+// Accuracy: curves are flattened to within spread / 256 pixels, so every distance is off by at
+// most that (half a step of value) before rounding, and every value at most 1 from the
 // exact one. Edges that come within about a millionth of a pixel of one another without crossing
 // count as touching.
 //

@@ -85,7 +85,7 @@ status prepare_field(const outline& o, double left, double top, int32_t width, i
         !std::isfinite(left) || !std::isfinite(top))
         return status::bad_argument;
     if ((int64_t)width * height >= ((int64_t)1 << 31)) return status::too_large;
-    return flatten(o, spread / 1024.0, pl);
+    return flatten(o, spread / 256.0, pl);
 }
 
 }  // namespace sdf

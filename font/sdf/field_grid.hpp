@@ -39,19 +39,10 @@ inline bool index_range(double lo, double hi, int32_t n, long* first, long* last
     return true;
 }
 
-inline double distance2(const piece& s, double x, double y)
-{
-    const double ex = s.b.x - s.a.x, ey = s.b.y - s.a.y;
-    const double l2 = ex * ex + ey * ey;
-    double t = l2 > 0 ? ((x - s.a.x) * ex + (y - s.a.y) * ey) / l2 : 0;
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    const double dx = x - (s.a.x + t * ex), dy = y - (s.a.y + t * ey);
-    return dx * dx + dy * dy;
-}
-
 // Calls visit(pixel index, squared distance to s) for every pixel within `reach` of s, and
 // perhaps a few beyond it. Row by row, only the columns the part of s inside the row's band
-// of height 2 x reach can reach.
+// of height 2 x reach can reach. This is the inner loop of every field: the foot of each
+// pixel on s comes from one multiplication by the piece's inverse squared length.
 template <typename Visit>
 void for_each_within(const piece& s, const frame& f, double reach, Visit visit)
 {
@@ -59,32 +50,42 @@ void for_each_within(const piece& s, const frame& f, double reach, Visit visit)
     const double lo_y = std::min(s.a.y, s.b.y), hi_y = std::max(s.a.y, s.b.y);
     if (!index_range(f.top - 0.5 - hi_y - reach, f.top - 0.5 - lo_y + reach, f.height, &j0, &j1))
         return;
-    const double dy = s.b.y - s.a.y;
+    const double ex = s.b.x - s.a.x, ey = s.b.y - s.a.y;
+    const double l2 = ex * ex + ey * ey;
+    const double inv = l2 > 0 ? 1 / l2 : 0;
+    const double x0 = f.left + 0.5 - s.a.x;  // column 0's x from s.a
     for (long j = j0; j <= j1; j++) {
         const double y = f.row_y(j);
         double t0 = 0, t1 = 1;
-        if (dy != 0) {
-            t0 = (y - reach - s.a.y) / dy;
-            t1 = (y + reach - s.a.y) / dy;
+        if (ey != 0) {
+            t0 = (y - reach - s.a.y) / ey;
+            t1 = (y + reach - s.a.y) / ey;
             if (t0 > t1) std::swap(t0, t1);
             t0 = std::max(t0, 0.0);
             t1 = std::min(t1, 1.0);
             if (t0 > t1) continue;
         }
-        const double xa = s.a.x + t0 * (s.b.x - s.a.x), xb = s.a.x + t1 * (s.b.x - s.a.x);
+        const double xa = s.a.x + t0 * ex, xb = s.a.x + t1 * ex;
         long i0, i1;
         if (!index_range(std::min(xa, xb) - reach - f.left - 0.5,
                          std::max(xa, xb) + reach - f.left - 0.5, f.width, &i0, &i1))
             continue;
         const int64_t row = (int64_t)j * f.width;
-        for (long i = i0; i <= i1; i++) visit(row + i, distance2(s, f.column_x(i), y));
+        const double vy = y - s.a.y, along_y = vy * ey;
+        for (long i = i0; i <= i1; i++) {
+            const double vx = x0 + (double)i;
+            double t = (vx * ex + along_y) * inv;
+            t = t < 0 ? 0 : (t > 1 ? 1 : t);
+            const double dx = vx - t * ex, dy = vy - t * ey;
+            visit(row + i, dx * dx + dy * dy);
+        }
     }
 }
 
 // What every field asks of its arguments: bad_argument for null pixels, a width or height
 // < 1, a spread < 1, a position that is not finite or an outline that is not closed;
 // too_large for 2^31 texels or more. Otherwise flattens o for a field of that spread (within
-// spread / 1024) into *pl: too_large, no_memory.
+// spread / 256) into *pl: too_large, no_memory.
 status prepare_field(const outline& o, double left, double top, int32_t width, int32_t height,
                      int32_t spread, const unsigned char* pixels, polyline* pl);
 

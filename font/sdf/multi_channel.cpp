@@ -57,40 +57,69 @@ double pseudo_distance(const coloured_edge& e, double x, double y, double d2,
     return side > 0 || (side == 0 && fallback_inside) ? d : -d;
 }
 
-// Per texel and channel: the squared distance to the nearest edge of that channel, and which
+// Every edge has one of four colours, two channels of three or all three. A channel's nearest
+// edge is the nearest of the three colours that hold it, so each texel keeps the nearest edge
+// per colour (one comparison an edge, as the single-channel field makes) and the channels
+// are read from them once at the end.
+const int colours = 4;
+const unsigned char colour_channels[colours] = {red | green, red | blue, green | blue, white};
+
+int colour_index(unsigned char channels)
+{
+    for (int c = 0; c < colours; c++)
+        if (colour_channels[c] == channels) return c;
+    return colours - 1;
+}
+
+// Per texel and colour: the squared distance to the nearest edge of that colour, and which
 // (-1: none within the spread).
 struct nearest
 {
-    float dist2[3];
-    int32_t edge[3];
+    float dist2[colours];
+    int32_t edge[colours];
 };
 
-// Takes edge k at squared distance d2 for channel c of texel n if it is nearer.
-inline void offer(nearest& n, int c, float d2, long k, const coloured_edge* e, const frame& f,
-                  int64_t p)
+// Of edges a and b equally near (x, y), the one to measure from.
+long tie_break(const coloured_edge* e, long a, long b, double x, double y)
 {
-    if (d2 < n.dist2[c]) {
-        n.dist2[c] = d2;
-        n.edge[c] = (int32_t)k;
-    } else if (d2 == n.dist2[c] && n.edge[c] >= 0) {
-        const double x = f.column_x((long)(p % f.width)), y = f.row_y((long)(p / f.width));
-        if (squareness(e[k], x, y) > squareness(e[n.edge[c]], x, y)) n.edge[c] = (int32_t)k;
-    }
+    return squareness(e[b], x, y) > squareness(e[a], x, y) ? b : a;
 }
 
 void measure(const coloured_edge* e, long count, const frame& f, double spread, nearest* n)
 {
     for (long k = 0; k < count; k++) {
-        const unsigned char ch = e[k].channels;
+        const int c = colour_index(e[k].channels);
         for_each_within(e[k].measured, f, spread, [&](int64_t p, double d2) {
-            // In float, as the single-channel field keeps it: the nearest of the three
-            // channels is then its distance exactly.
+            // In float, as the single-channel field keeps it: the nearest of the colours is
+            // then its distance exactly.
             const float fd = (float)d2;
-            if (ch & red) offer(n[p], 0, fd, k, e, f, p);
-            if (ch & green) offer(n[p], 1, fd, k, e, f, p);
-            if (ch & blue) offer(n[p], 2, fd, k, e, f, p);
+            nearest& t = n[p];
+            if (fd < t.dist2[c]) {
+                t.dist2[c] = fd;
+                t.edge[c] = (int32_t)k;
+            } else if (fd == t.dist2[c] && t.edge[c] >= 0) {
+                t.edge[c] = (int32_t)tie_break(e, t.edge[c], k, f.column_x((long)(p % f.width)),
+                                               f.row_y((long)(p / f.width)));
+            }
         });
     }
+}
+
+// The nearest edge of channel `channel` at texel t, point (x, y), and its squared distance.
+long channel_edge(const nearest& t, const coloured_edge* e, unsigned char channel, double x,
+                  double y, float* d2)
+{
+    long who = -1;
+    for (int c = 0; c < colours; c++) {
+        if (!(colour_channels[c] & channel) || t.edge[c] < 0) continue;
+        if (who < 0 || t.dist2[c] < *d2) {
+            who = t.edge[c];
+            *d2 = t.dist2[c];
+        } else if (t.dist2[c] == *d2) {
+            who = tie_break(e, who, t.edge[c], x, y);
+        }
+    }
+    return who;
 }
 
 }  // namespace
@@ -119,24 +148,26 @@ status multi_channel_field(const outline& o, double left, double top, int32_t wi
     // Beyond spread every value saturates, so spread is as far as needs measuring; a channel
     // with no edge of its own that near saturates on the side the fill gives.
     const float far = (float)(spread * spread);
-    std::fill(n.get(), n.get() + area, nearest{{far, far, far}, {-1, -1, -1}});
+    std::fill(n.get(), n.get() + area, nearest{{far, far, far, far}, {-1, -1, -1, -1}});
     measure(edges.get(), edge_count, f, spread, n.get());
     st = fill(pl, f, inside.get());
     if (st != status::ok) return st;
     for (long j = 0, p = 0; j < height; j++) {
         const double y = f.row_y(j);
         for (long i = 0; i < width; i++, p++) {
-            // Every edge has a channel, so the nearest of the three is the nearest edge: the
+            const nearest& t = n[p];
+            // Every edge has a colour, so the nearest of the four is the nearest edge: the
             // single-channel field's distance, to the float.
-            const float* d2 = n[p].dist2;
-            const double d = std::sqrt((double)std::min(d2[0], std::min(d2[1], d2[2])));
+            const float near = std::min(std::min(t.dist2[0], t.dist2[1]), std::min(t.dist2[2], t.dist2[3]));
+            const double d = std::sqrt((double)near);
             truth[p] = (float)(inside[p] ? d : -d);
-            const int32_t* who = n[p].edge;
-            for (int c = 0; c < 3; c++)
-                channels[3 * p + c] =
-                    (float)(who[c] < 0 ? (inside[p] ? spread : -spread)
-                                       : pseudo_distance(edges[who[c]], f.column_x(i), y, d2[c],
-                                                         inside[p]));
+            const double x = f.column_x(i);
+            for (int c = 0; c < 3; c++) {
+                float d2 = far;
+                const long who = channel_edge(t, edges.get(), (unsigned char)(1 << c), x, y, &d2);
+                channels[3 * p + c] = (float)(who < 0 ? (inside[p] ? spread : -spread)
+                                                      : pseudo_distance(edges[who], x, y, d2, inside[p]));
+            }
         }
     }
     st = repair_channels(pl, f, channels.get(), truth.get());
