@@ -23,9 +23,9 @@ namespace
 // Lowers dist2 to the squared distance to s at every pixel within `reach` of it.
 void measure(const piece& s, const frame& f, double reach, float* dist2)
 {
-    for_each_within(s, f, reach, [dist2](int64_t p, double d2) {
-        if (d2 < (double)dist2[p]) dist2[p] = (float)d2;
-    });
+    // As a minimum in float, which keeps the same value and lets the loop run in vectors.
+    for_each_within(s, f, reach,
+                    [dist2](int64_t p, double d2) { dist2[p] = std::min(dist2[p], (float)d2); });
 }
 
 }  // namespace
