@@ -108,7 +108,7 @@ TEST(atlas_info, DescribesA42AndA43Atlas)
         expect_report(parse(r.out), a,
                       {"bold: DejaVu Sans, Bold",
                        "bold-italic: D\xC3\xA9j\xC3\xA0Vu, Bold Oblique"},
-                      "sdf, spread 4", version);
+                      "sdf, spread 4, distance range 8", version);
         EXPECT_EQ(parse(r.out).field.at("em size"), "8.33 px");  // 533 / 64
     }
 }

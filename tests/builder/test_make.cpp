@@ -244,8 +244,9 @@ TEST(Make, DistanceFieldAtlasesThroughEveryOutput)
 
         const toolstest::runresult info = toolstest::run("qovatlas", {"info", file}, dir);
         ASSERT_EQ(info.status, 0) << info.err;
-        EXPECT_NE(info.out.find(std::string("\nmode: ") + c.mode + ", spread 5\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            info.out.find(std::string("\nmode: ") + c.mode + ", spread 5, distance range 10\n"),
+            std::string::npos)
             << info.out;
         const toolstest::runresult info_json =
             toolstest::run("qovatlas", {"info", "--json", file}, dir);
@@ -253,6 +254,7 @@ TEST(Make, DistanceFieldAtlasesThroughEveryOutput)
         const nlohmann::json ij = nlohmann::json::parse(info_json.out);
         EXPECT_EQ(ij["mode"], c.mode);
         EXPECT_EQ(ij["spread"], 5);
+        EXPECT_EQ(ij["distance_range"], 10);
         for (const nlohmann::json& page : ij["pages"]) EXPECT_EQ(page["channels"], c.channels);
 
         ASSERT_EQ(make_to({"--format", "bmfont", "-o", dir.file("t.fnt")}), 0);

@@ -124,7 +124,8 @@ void print_text(const atlas::atlas& a, const atlas::resolved& r)
     }
     std::printf("em size: %.2f px\n", r.em64 / 64.0);
     if (atlas::is_distance_field(r.mode))
-        std::printf("mode: %s, spread %d\n", mode_name(r.mode), r.spread);
+        std::printf("mode: %s, spread %d, distance range %d\n", mode_name(r.mode), r.spread,
+                    2 * r.spread);
     else
         std::printf("mode: %s\n", mode_name(r.mode));
     std::printf("padding: %d\n", r.padding);
@@ -163,6 +164,8 @@ void print_json(const atlas::atlas& a, const atlas::resolved& r)
         {"em_px", r.em64 / 64.0},
         {"mode", mode_name(r.mode)},
         {"spread", r.spread},
+        // As BMFont and JSON exports name it: the distance from 0 to 255.
+        {"distance_range", atlas::is_distance_field(r.mode) ? 2 * r.spread : 0},
         {"padding", r.padding},
         {"packing", pack_name(r.pack)},
         {"glyphs", r.slot_boxes.size()},
