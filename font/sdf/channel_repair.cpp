@@ -170,8 +170,16 @@ status repair_channels(const polyline& pl, const frame& f, float* channels, cons
         }
         if (t >= 0) sign_of(t), mended[count++] = t;
     };
-    for (long j = 0, p = 0; j < f.height; j++)
-        for (long i = 0; i < w; i++, p++) check(p, i, j, true, true);
+    for (long j = 0, p = 0; j < f.height; j++) {
+        for (long i = 0; i < w; i++, p++) {
+            // Most of a field is four texels alike, with nothing to check between them.
+            const int a = signs[p];
+            if (i + 1 < w && j + 1 < f.height && a == signs[p + 1] && a == signs[p + w] &&
+                a == signs[p + w + 1])
+                continue;
+            check(p, i, j, true, true);
+        }
+    }
     // Later rounds look again only around what the round before mended.
     for (int r = 1; r < rounds && count > 0; r++) {
         std::unique_ptr<long[]> last(new (std::nothrow) long[(size_t)count]);

@@ -159,6 +159,11 @@ status multi_channel_field(const outline& o, double left, double top, int32_t wi
             // Every edge has a colour, so the nearest of the four is the nearest edge: the
             // single-channel field's distance, to the float.
             const float near = std::min(std::min(t.dist2[0], t.dist2[1]), std::min(t.dist2[2], t.dist2[3]));
+            if (near >= far) {  // no edge within the spread: every channel saturates
+                const float v = (float)(inside[p] ? spread : -spread);
+                truth[p] = channels[3 * p] = channels[3 * p + 1] = channels[3 * p + 2] = v;
+                continue;
+            }
             const double d = std::sqrt((double)near);
             truth[p] = (float)(inside[p] ? d : -d);
             const double x = f.column_x(i);
