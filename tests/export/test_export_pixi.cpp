@@ -34,11 +34,13 @@ struct reader_case
 
 // pixi's text parser takes only lower-case line names, so it skips the text descriptor's
 // `distanceField` line and draws that export as a bitmap; its XML parser reads the element.
-// Another distance-field mode is one more row, read from XML (pixi takes the median of RGB and
-// the minimum with alpha, so one shader serves every field type).
+// pixi takes the median of RGB and then the minimum with alpha, so one shader serves sdf (white
+// RGB) and msdf (opaque). mtsdf is not here: pixi 8.23 draws no glyph of it where we do, though
+// it reads the field's type (seen while this check was made; cause not found).
 const reader_case cases[] = {
     {"aa", "bmfont", "none"},
     {"sdf", "bmfont-xml", "sdf"},
+    {"msdf", "bmfont-xml", "msdf"},
     {"sdf", "bmfont", "none"},
 };
 
