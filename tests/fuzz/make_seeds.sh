@@ -35,5 +35,7 @@ make43 aa_tight_kerned_px9_43.atlas --mode aa --pack tight --px 9 --ranges U+002
 make43 sdf_tight_px8_43.atlas --mode sdf --pack tight --px 8 --spread 2 --padding 1 \
     --ranges U+0041-U+005A,U+03A9
 make43 aa_pages_px20_43.atlas --mode aa --px 20 --charset ascii --max-size 64x64 --no-kerning
+make43 msdf_tight_px8_43.atlas --mode msdf --px 8 --spread 2 --ranges U+0041-U+0048
+make43 mtsdf_tight_px8_43.atlas --mode mtsdf --px 8 --spread 2 --ranges U+0041-U+0048
 
 ls -l "$seeds"/*
