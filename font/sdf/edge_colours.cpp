@@ -65,6 +65,8 @@ void orient(const outline& o, const polyline& pl, const piece& sub, const bounda
     if (dir_b.x == 0 && dir_b.y == 0) dir_b = chord;
     const bool joint_a = seg_start || src.t0 > 0, joint_b = seg_end || src.t1 < 1;
     e->measured = sub;
+    e->on = locate(pl, src);
+    e->forward = src.filled_left;
     e->extend_start = e->extend_end = false;
     e->channels = white;
     if (src.filled_left) {

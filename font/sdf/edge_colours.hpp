@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "font/sdf/field_grid.hpp"
 #include "font/sdf/flatten.hpp"
 
 namespace qov
@@ -22,6 +23,8 @@ const unsigned char white = red | green | blue;
 struct coloured_edge
 {
     piece measured;       // the boundary piece as the single-channel field measures it
+    piece_on_curve on;    // where it lies on the outline
+    bool forward;         // measured runs with the fill on its left (from is its a)
     point from;           // the same piece run with the fill on its left: from ...
     point to;             // ... to
     point start_dir;      // unit direction the edge leaves `from` along (the curve's tangent

@@ -78,6 +78,55 @@ status fill(const polyline& pl, const frame& f, bool* inside)
     return status::ok;
 }
 
+piece_on_curve locate(const polyline& pl, const boundary_source& src)
+{
+    const double u0 = pl.u[2 * src.piece], u1 = pl.u[2 * src.piece + 1];
+    const double ua = u0 + src.t0 * (u1 - u0), ub = u0 + src.t1 * (u1 - u0);
+    // Past a cut the curve runs inside the filled union and is no boundary.
+    return {pl.segment[src.piece], ua, ub, src.t0 > 0 ? ua : 0, src.t1 < 1 ? ub : 1};
+}
+
+curve_foot exact_foot(const outline& o, const piece& sub, const piece_on_curve& at, double x,
+                      double y, double d2, double tolerance)
+{
+    const double ex = sub.b.x - sub.a.x, ey = sub.b.y - sub.a.y;
+    const double l2 = ex * ex + ey * ey;
+    double t = l2 > 0 ? ((x - sub.a.x) * ex + (y - sub.a.y) * ey) / l2 : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const segment& s = o.segments[at.segment];
+    if (s.order > 2) {
+        const curve_foot f = foot_on(s, {x, y}, at.ua + t * (at.ub - at.ua), at.lo, at.hi);
+        const double d = std::sqrt(d2);
+        const double near = d > tolerance ? d - tolerance : 0, far = d + tolerance;
+        if (f.d2 <= far * far && f.d2 >= near * near) return f;
+    }
+    // A line is its own piece, whose foot is exact; a search that strayed falls back to it.
+    curve_foot f;
+    f.at = {sub.a.x + t * ex, sub.a.y + t * ey};
+    f.tangent = {ex, ey};
+    f.d2 = d2;
+    f.at_end = t <= 0 || t >= 1;
+    return f;
+}
+
+double true_distance(const curve_foot& f, bool forward, double x, double y, double tolerance,
+                     bool inside)
+{
+    const double d = std::sqrt(f.d2);
+    if (d < tolerance && !f.at_end) {
+        const double side = f.tangent.x * (y - f.at.y) - f.tangent.y * (x - f.at.x);
+        if (side != 0) inside = (side > 0) == forward;
+    }
+    return inside ? d : -d;
+}
+
+double true_distance(const outline& o, const piece& sub, const piece_on_curve& at, bool forward,
+                     double x, double y, double d2, double tolerance, bool inside)
+{
+    return true_distance(exact_foot(o, sub, at, x, y, d2, tolerance), forward, x, y, tolerance,
+                         inside);
+}
+
 status prepare_field(const outline& o, double left, double top, int32_t width, int32_t height,
                      int32_t spread, const unsigned char* pixels, polyline* pl)
 {
@@ -85,7 +134,7 @@ status prepare_field(const outline& o, double left, double top, int32_t width, i
         !std::isfinite(left) || !std::isfinite(top))
         return status::bad_argument;
     if ((int64_t)width * height >= ((int64_t)1 << 31)) return status::too_large;
-    return flatten(o, spread / 256.0, pl);
+    return flatten(o, flattening(spread), pl);
 }
 
 }  // namespace sdf

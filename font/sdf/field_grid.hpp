@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "font/sdf/curve_distance.hpp"
 #include "font/sdf/flatten.hpp"
+#include "font/sdf/union_boundary.hpp"
 
 namespace qov
 {
@@ -85,9 +87,45 @@ void for_each_within(const piece& s, const frame& f, double reach, Visit visit)
 // What every field asks of its arguments: bad_argument for null pixels, a width or height
 // < 1, a spread < 1, a position that is not finite or an outline that is not closed;
 // too_large for 2^31 texels or more. Otherwise flattens o for a field of that spread (within
-// spread / 256) into *pl: too_large, no_memory.
+// flattening(spread)) into *pl: too_large, no_memory.
 status prepare_field(const outline& o, double left, double top, int32_t width, int32_t height,
                      int32_t spread, const unsigned char* pixels, polyline* pl);
+
+// Where a boundary piece lies on the outline: its segment, the segment's parameters at the
+// piece's a and b, and how far along the segment a search may go (to the union's cuts).
+struct piece_on_curve
+{
+    long segment;
+    double ua;
+    double ub;
+    double lo;
+    double hi;
+};
+
+// The piece_on_curve of a part of the boundary that came from src.
+piece_on_curve locate(const polyline& pl, const boundary_source& src);
+
+// The nearest point of the outline's curve under boundary piece `sub` to (x, y), searched from
+// the foot on the piece, d2 the squared distance to the piece itself. The curve lies within
+// `tolerance` of its pieces, so its distance differs from d2's root by no more: a search that
+// ends further off has left the part of the curve the piece stands for, and the piece's own
+// foot is kept.
+curve_foot exact_foot(const outline& o, const piece& sub, const piece_on_curve& at, double x,
+                      double y, double d2, double tolerance);
+
+// The signed distance (inside positive) at (x, y) from its nearest boundary piece `sub`, d2 the
+// squared distance to the piece, forward: the fill lies left of the piece, inside: the
+// flattened fill there. Far from the outline the fill is right; within the flattening's
+// tolerance of it, the side of the curve at the foot decides, unless the foot is a vertex.
+double true_distance(const outline& o, const piece& sub, const piece_on_curve& at, bool forward,
+                     double x, double y, double d2, double tolerance, bool inside);
+
+// The same from the foot exact_foot found for (x, y).
+double true_distance(const curve_foot& f, bool forward, double x, double y, double tolerance,
+                     bool inside);
+
+// The tolerance fields flatten to, for a spread.
+inline double flattening(double spread) { return spread / 128; }
 
 // Sets inside[] to the nonzero fill of pl at every pixel centre. no_memory.
 status fill(const polyline& pl, const frame& f, bool* inside);

@@ -75,19 +75,25 @@ status flatten(const outline& o, double tolerance, polyline* out)
     polyline pl;
     pl.pieces.reset(new (std::nothrow) piece[most > 0 ? most : 1]);
     pl.segment.reset(new (std::nothrow) long[most > 0 ? most : 1]);
+    pl.u.reset(new (std::nothrow) double[most > 0 ? 2 * most : 2]);
     pl.ends.reset(new (std::nothrow) long[o.contour_ends.length > 0 ? o.contour_ends.length : 1]);
-    if (!pl.pieces || !pl.segment || !pl.ends) return status::no_memory;
+    if (!pl.pieces || !pl.segment || !pl.u || !pl.ends) return status::no_memory;
     long start = 0;
     for (long k = 0; k < o.contour_ends.length; k++) {
         for (long i = start; i < o.contour_ends[k]; i++) {
             const segment& s = o.segments[i];
             const long n = pieces_for(s, tolerance);
             point a = s.p[0];
+            double ua = 0;
             for (long m = 1; m <= n; m++) {
-                const point b = at(s, (double)m / (double)n);
+                const double ub = (double)m / (double)n;
+                const point b = at(s, ub);
                 if (b.x != a.x || b.y != a.y) {
                     pl.segment[pl.count] = i;
+                    pl.u[2 * pl.count] = ua;
+                    pl.u[2 * pl.count + 1] = ub;
                     pl.pieces[pl.count++] = {a, b};
+                    ua = ub;
                 }
                 a = b;
             }

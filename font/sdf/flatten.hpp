@@ -21,11 +21,13 @@ struct piece
 
 // Line pieces contour by contour, none of zero length; contour k is pieces [ends[k - 1],
 // ends[k]) with ends[-1] = 0, and runs round from its first piece's a to its last piece's b.
-// segment[i] is the outline segment piece i was cut from.
+// segment[i] is the outline segment piece i was cut from, and u[2i], u[2i + 1] the segment's
+// parameters at the piece's a and b.
 struct polyline
 {
     std::unique_ptr<piece[]> pieces;
     std::unique_ptr<long[]> segment;
+    std::unique_ptr<double[]> u;
     long count = 0;
     std::unique_ptr<long[]> ends;
     long contours = 0;

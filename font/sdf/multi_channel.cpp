@@ -39,10 +39,11 @@ double squareness(const coloured_edge& e, double x, double y)
 }
 
 // The signed distance (inside positive) from (x, y) to e, d2 its square as measured, taken
-// past an end that ends a stretch to the line the stretch runs along there. fallback_inside:
-// the side when (x, y) lies on e's line.
-double pseudo_distance(const coloured_edge& e, double x, double y, double d2,
-                       bool fallback_inside)
+// past an end that ends a stretch to the line the stretch runs along there, else to the curve
+// under e (known: its foot, when already found). fallback_inside: the side when (x, y) lies
+// on the line or curve.
+double pseudo_distance(const outline& o, const coloured_edge& e, double x, double y, double d2,
+                       double tolerance, const curve_foot* known, bool fallback_inside)
 {
     const double ex = e.to.x - e.from.x, ey = e.to.y - e.from.y;
     const double vx = x - e.from.x, vy = y - e.from.y;
@@ -52,8 +53,11 @@ double pseudo_distance(const coloured_edge& e, double x, double y, double d2,
     const double wx = x - e.to.x, wy = y - e.to.y;
     if (along > ex * ex + ey * ey && e.extend_end && wx * e.end_dir.x + wy * e.end_dir.y >= 0)
         return cross(e.end_dir, wx, wy);
-    const double d = std::sqrt(d2);
-    const double side = ex * vy - ey * vx;
+    const curve_foot f = known ? *known : exact_foot(o, e.measured, e.on, x, y, d2, tolerance);
+    const double d = std::sqrt(f.d2);
+    // The curve's direction runs as the measured piece does; the fill lies left of `forward`.
+    const double side =
+        (f.tangent.x * (y - f.at.y) - f.tangent.y * (x - f.at.x)) * (e.forward ? 1 : -1);
     return side > 0 || (side == 0 && fallback_inside) ? d : -d;
 }
 
@@ -77,6 +81,7 @@ struct nearest
 {
     float dist2[colours];
     int32_t edge[colours];
+    int32_t first;  // the first edge found nearest of all, as the single-channel field takes it
 };
 
 // Of edges a and b equally near (x, y), the one to measure from.
@@ -94,6 +99,8 @@ void measure(const coloured_edge* e, long count, const frame& f, double spread, 
             // then its distance exactly.
             const float fd = (float)d2;
             nearest& t = n[p];
+            if (fd < std::min(std::min(t.dist2[0], t.dist2[1]), std::min(t.dist2[2], t.dist2[3])))
+                t.first = (int32_t)k;
             if (fd < t.dist2[c]) {
                 t.dist2[c] = fd;
                 t.edge[c] = (int32_t)k;
@@ -148,7 +155,8 @@ status multi_channel_field(const outline& o, double left, double top, int32_t wi
     // Beyond spread every value saturates, so spread is as far as needs measuring; a channel
     // with no edge of its own that near saturates on the side the fill gives.
     const float far = (float)(spread * spread);
-    std::fill(n.get(), n.get() + area, nearest{{far, far, far, far}, {-1, -1, -1, -1}});
+    const double tolerance = flattening(spread);
+    std::fill(n.get(), n.get() + area, nearest{{far, far, far, far}, {-1, -1, -1, -1}, -1});
     measure(edges.get(), edge_count, f, spread, n.get());
     st = fill(pl, f, inside.get());
     if (st != status::ok) return st;
@@ -158,20 +166,39 @@ status multi_channel_field(const outline& o, double left, double top, int32_t wi
             const nearest& t = n[p];
             // Every edge has a colour, so the nearest of the four is the nearest edge: the
             // single-channel field's distance, to the float.
-            const float near = std::min(std::min(t.dist2[0], t.dist2[1]), std::min(t.dist2[2], t.dist2[3]));
+            const float near =
+                std::min(std::min(t.dist2[0], t.dist2[1]), std::min(t.dist2[2], t.dist2[3]));
             if (near >= far) {  // no edge within the spread: every channel saturates
                 const float v = (float)(inside[p] ? spread : -spread);
                 truth[p] = channels[3 * p] = channels[3 * p + 1] = channels[3 * p + 2] = v;
                 continue;
             }
-            const double d = std::sqrt((double)near);
-            truth[p] = (float)(inside[p] ? d : -d);
             const double x = f.column_x(i);
+            const coloured_edge& first = edges[t.first];
+            const curve_foot nearest_foot =
+                exact_foot(o, first.measured, first.on, x, y, near, tolerance);
+            truth[p] = (float)true_distance(nearest_foot, first.forward, x, y, tolerance, inside[p]);
+            // Channels often share their nearest edge; each edge is measured once.
+            long done[3];
+            double value_of[3];
+            int measured = 0;
             for (int c = 0; c < 3; c++) {
                 float d2 = far;
                 const long who = channel_edge(t, edges.get(), (unsigned char)(1 << c), x, y, &d2);
-                channels[3 * p + c] = (float)(who < 0 ? (inside[p] ? spread : -spread)
-                                                      : pseudo_distance(edges[who], x, y, d2, inside[p]));
+                double v = inside[p] ? spread : -spread;
+                if (who >= 0) {
+                    int q = 0;
+                    while (q < measured && done[q] != who) q++;
+                    if (q == measured) {
+                        done[q] = who;
+                        const bool same = who == t.first && d2 == near;
+                        value_of[q] = pseudo_distance(o, edges[who], x, y, d2, tolerance,
+                                                      same ? &nearest_foot : nullptr, inside[p]);
+                        measured++;
+                    }
+                    v = value_of[q];
+                }
+                channels[3 * p + c] = (float)v;
             }
         }
     }
