@@ -11,10 +11,12 @@
 // against its outer one. Pieces that overlap form one shape: the distance is to the boundary of
 // their union, and edges inside it count for nothing.
 //
-// Accuracy: curves are flattened to within spread / 256 pixels, so every distance is off by at
-// most that (half a step of value) before rounding, and every value at most 1 from the
-// exact one. Edges that come within about a millionth of a pixel of one another without crossing
-// count as touching.
+// Accuracy: curves are flattened to within spread / 128 pixels (a step of value) only to find
+// which part of which curve lies nearest; the distance is then measured on the curve itself,
+// to a thousandth of a pixel, and near the outline the curve's side gives the sign. Every value
+// is within 1 of the exact one (where two parts of the outline lie almost equally near, the
+// flattened pieces may pick the slightly further one). Edges that come within about a
+// millionth of a pixel of one another without crossing count as touching.
 //
 // Cost: only pixels within spread of an edge are measured, so the work follows the outline's
 // length times spread (plus one pass over the field for the sign), not pixels times edges.
