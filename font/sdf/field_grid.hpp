@@ -73,13 +73,36 @@ void for_each_within(const piece& s, const frame& f, double reach, Visit visit)
                          std::max(xa, xb) + reach - f.left - 0.5, f.width, &i0, &i1))
             continue;
         const int64_t row = (int64_t)j * f.width;
-        const double vy = y - s.a.y, along_y = vy * ey;
-        for (long i = i0; i <= i1; i++) {
-            const double vx = x0 + (double)i;
-            double t = (vx * ex + along_y) * inv;
-            t = t < 0 ? 0 : (t > 1 ? 1 : t);
-            const double dx = vx - t * ex, dy = vy - t * ey;
-            visit(row + i, dx * dx + dy * dy);
+        const double vy = y - s.a.y, wy = vy - ey;
+        // Along a row the foot's parameter t grows by ex / l2 a column. Where it lies in
+        // [0, 1] the distance is to the line, whose cross product with the pixel changes by
+        // -ey a column; on either side it is to an end.
+        long m0 = i0, m1 = i1;  // the columns whose foot lies within s
+        if (ex != 0) {
+            const double at_a = -(x0 * ex + vy * ey) / ex;  // column where t = 0
+            const double at_b = at_a + l2 / ex;             // column where t = 1
+            const double lo = std::min(at_a, at_b), hi = std::max(at_a, at_b);
+            m0 = lo > (double)i1 ? i1 + 1 : std::max(i0, (long)std::ceil(lo));
+            m1 = hi < (double)i0 ? i0 - 1 : std::min(i1, (long)std::floor(hi));
+        } else if (vy * ey < 0 || vy * ey > l2) {
+            m0 = i1 + 1;  // the whole row sees one end
+            m1 = i1;
+        }
+        // Columns before the middle see the end t falls to there: a when t grows with i.
+        const bool a_first = ex > 0 || (ex == 0 && vy * ey < 0);
+        const double before_x = a_first ? x0 : x0 - ex, before_y = a_first ? vy : wy;
+        const double after_x = a_first ? x0 - ex : x0, after_y = a_first ? wy : vy;
+        for (long i = i0; i < m0 && i <= i1; i++) {
+            const double dx = before_x + (double)i;
+            visit(row + i, dx * dx + before_y * before_y);
+        }
+        if (m0 <= m1) {
+            double c = ex * vy - ey * (x0 + (double)m0);
+            for (long i = m0; i <= m1; i++, c -= ey) visit(row + i, c * c * inv);
+        }
+        for (long i = std::max(m1 + 1, i0); i <= i1; i++) {
+            const double dx = after_x + (double)i;
+            visit(row + i, dx * dx + after_y * after_y);
         }
     }
 }
