@@ -56,13 +56,14 @@ void copy_name(const char* name, char* out, size_t size)
     out[size - 1] = 0;
 }
 
-// Names and line metrics at the build's size, 26.6 as FreeType gives them.
-void face_facts(FT_Face f, resolved_face* out)
+// Names and line metrics at the build's size, 26.6 as FreeType gives them; the style of an
+// instance of a variable font is the instance (FreeType keeps the default's).
+void face_facts(FT_Face f, const char* instance, resolved_face* out)
 {
     out->present = true;
     out->has_ranges = true;
     copy_name(f->family_name, out->family, sizeof out->family);
-    copy_name(f->style_name, out->style, sizeof out->style);
+    copy_name(instance != nullptr ? instance : f->style_name, out->style, sizeof out->style);
     const FT_Size_Metrics& m = f->size->metrics;
     out->ascender64 = m.ascender;
     out->descender64 = m.descender;
@@ -135,7 +136,7 @@ status fill_facts(const build_options& o, const ft_faces& faces, const built_gly
     for (int32_t t = 0; t < typeface_count; t++) {
         FT_Face f = faces.face(t);
         if (f == nullptr) continue;
-        face_facts(f, &r->faces[t]);
+        face_facts(f, faces.instance_style(t), &r->faces[t]);
         const status s = face_glyphs(built, t, slot, &r->faces[t]);
         if (s != status::ok) return s;
         slot += r->faces[t].glyphs.size();

@@ -221,9 +221,9 @@ status kerning(const build_options& o, const ft_faces& faces, resolved* r)
     if (!o.kerning) return status::ok;
     for (int t = 0; t < 4; t++) {
         if (faces.face(t) == nullptr) continue;
-        const status s = collect_kerning(faces.face(t), o.faces[t], t, o.size.em64,
-                                         o.codepoints.data, o.codepoints.length,
-                                         &r->faces[t].kerning);
+        const status s =
+            collect_kerning(faces.ft_library(), faces.face(t), o.faces[t], t, o.size.em64,
+                            o.codepoints.data, o.codepoints.length, &r->faces[t].kerning);
         if (s != status::ok) return s;
     }
     return status::ok;

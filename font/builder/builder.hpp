@@ -17,11 +17,16 @@ namespace qov
 namespace atlas
 {
 
-// One face: a font file and the face's index in it (a collection holds several).
+// One face: a font file, the face's index in it (a collection holds several) and, for a
+// variable font, the instance to render.
 struct face_spec
 {
     const char* path = nullptr;  // null: no such face; borrowed, must outlive the build
     int32_t index = 0;
+    // null: the font as it opens (a variable font's default instance). Else a named instance
+    // ("SemiBold", any case) or design coordinates ("wght=600,wdth=87.5"; axes not named keep
+    // their defaults); see variation.hpp. Borrowed, like path.
+    const char* variation = nullptr;
 };
 
 // The size a build is asked for. The em is the only size; the rest says, for information,
@@ -79,7 +84,8 @@ struct build_report
     long pages = 0;                  // texture pages, each at most max_width x max_height
     double occupancy = 0.0;          // share of the pages covered by glyph rectangles, 0-1
     long kerning_pairs = 0;
-    // face_unreadable, face_size_missing: the typeface number of the face, else -1.
+    // face_unreadable, face_size_missing, bad_argument for a variation: the typeface number
+    // of the face, else -1.
     int32_t failed_face = -1;
     // face_size_missing: the pixel sizes (ppem) the bitmap face has, ascending.
     qovarray<int32_t> face_sizes;
@@ -93,8 +99,9 @@ struct build_report
     int64_t least_pixels = 0;
 };
 
-// Builds an atlas into *out (replaced only on success). bad_argument for options out of range
-// or no regular face; face_unreadable when a face cannot be opened; face_size_missing when a
+// Builds an atlas into *out (replaced only on success). bad_argument for options out of range,
+// no regular face, or a face's variation the font does not have (failed_face names it;
+// check_variation says why); face_unreadable when a face cannot be opened; face_size_missing when a
 // bitmap face lacks the size; empty_charset when no code point of the set has a glyph in any
 // face; glyph_too_wide when a glyph does not fit in a max_width x max_height page; too_large
 // when the pages would reach 2^31 bytes; no_memory. Sizes are checked from the glyphs'

@@ -9,6 +9,7 @@
 
 #include "font/atlas/resolved.hpp"
 #include "font/builder/ft_outline.hpp"
+#include "font/builder/ft_variation.hpp"
 #include "font/sdf/distance_field.hpp"
 #include "font/sdf/multi_channel.hpp"
 
@@ -38,6 +39,10 @@ status ft_faces::open(const build_options& options, int32_t* failed)
             faces[t] = nullptr;
             return status::face_unreadable;
         }
+        if (spec.variation != nullptr) {
+            const status v = set_variation(t, spec.variation);
+            if (v != status::ok) return v;
+        }
         // At 72 dpi a 26.6 point is a 26.6 pixel: the em asked for, exactly.
         const FT_Error e = FT_Set_Char_Size(faces[t], 0, options.size.em64, 72, 72);
         if (e == 0) continue;
@@ -45,6 +50,17 @@ status ft_faces::open(const build_options& options, int32_t* failed)
         return bitmap_only ? status::face_size_missing : status::face_unreadable;
     }
     if (failed != nullptr) *failed = -1;
+    return status::ok;
+}
+
+status ft_faces::set_variation(int typeface, const char* text)
+{
+    variation_check check;
+    const status s = apply_variation(library, faces[typeface], text, &check);
+    if (s != status::ok) return s;
+    if (check.fault != variation_fault::none) return status::bad_argument;
+    varied[typeface] = true;
+    std::memcpy(styles[typeface], check.style, sizeof styles[typeface]);
     return status::ok;
 }
 

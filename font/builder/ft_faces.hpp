@@ -27,16 +27,27 @@ class ft_faces
     ft_faces(const ft_faces&) = delete;
     ft_faces& operator=(const ft_faces&) = delete;
 
-    // Starts a library, opens every face of the options and sets its
-    // size. face_unreadable when a face cannot be opened; face_size_missing when a bitmap-only
-    // face lacks the size (the face stays open, for its sizes); *failed (when not null) is then
-    // the face's typeface number. no_memory when FreeType cannot start.
+    // Starts a library, opens every face of the options, sets its variation (when it has one)
+    // and then its size. face_unreadable when a face cannot be opened; face_size_missing when a
+    // bitmap-only face lacks the size (the face stays open, for its sizes); bad_argument when
+    // the font lacks the variation; *failed (when not null) is then the face's typeface
+    // number. no_memory when FreeType cannot start.
     status open(const build_options& options, int32_t* failed = nullptr);
     FT_Face face(int typeface) const { return faces[typeface]; }  // null: no such face
+    FT_Library ft_library() const { return library; }
+    // The style name of a face's variation (see variation_check); null for a face without one.
+    const char* instance_style(int typeface) const
+    {
+        return varied[typeface] ? styles[typeface] : nullptr;
+    }
 
   private:
+    status set_variation(int typeface, const char* text);
+
     FT_Library library = nullptr;
     FT_Face faces[4] = {};
+    bool varied[4] = {};
+    char styles[4][64] = {};
 };
 
 // One rendered glyph: width x height pixels of `channels` bytes (interleaved: R, G, B and, with

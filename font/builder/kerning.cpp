@@ -11,6 +11,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include "font/builder/ft_variation.hpp"
 #include "font/builder/kerning_gpos.hpp"
 
 namespace qov
@@ -117,14 +118,22 @@ status kern_table_pairs(FT_Face face, const uint32_t* codepoints, long n, int32_
 
 }  // namespace
 
-status collect_kerning(FT_Face face, const face_spec& spec, int32_t typeface, int32_t em64,
-                       const uint32_t* codepoints, long n, qovarray<kern_pair>* out)
+status collect_kerning(FT_Library library, FT_Face face, const face_spec& spec,
+                       int32_t typeface, int32_t em64, const uint32_t* codepoints, long n,
+                       qovarray<kern_pair>* out)
 {
     // The readers keep their working lists in standard containers: an allocation that fails
     // there is this step's no_memory, never an exception out of the build.
     try {
         bool gpos_kerns = false;
-        const status s = gpos_kerning(spec, typeface, em64, codepoints, n, out, &gpos_kerns);
+        // HarfBuzz shapes at the design coordinates the face renders at.
+        qovarray<axis_coordinate> coords;
+        if (spec.variation != nullptr) {
+            const status c = face_coordinates(library, face, &coords);
+            if (c != status::ok) return c;
+        }
+        const status s =
+            gpos_kerning(spec, coords, typeface, em64, codepoints, n, out, &gpos_kerns);
         if (s != status::ok || gpos_kerns) return s;
         return kern_table_pairs(face, codepoints, n, typeface, out);
     } catch (const std::bad_alloc&) {

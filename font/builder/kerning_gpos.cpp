@@ -219,8 +219,9 @@ void candidates_by_left(hb_face_t* face, hb_set_t* lookups, const std::vector<ke
 
 }  // namespace
 
-status gpos_kerning(const face_spec& spec, int32_t typeface, int32_t em64,
-                    const uint32_t* codepoints, long n, qovarray<kern_pair>* out, bool* used)
+status gpos_kerning(const face_spec& spec, const qovarray<axis_coordinate>& coords,
+                    int32_t typeface, int32_t em64, const uint32_t* codepoints, long n,
+                    qovarray<kern_pair>* out, bool* used)
 {
     *used = false;
     std::unique_ptr<hb_blob_t, blob_deleter> blob(hb_blob_create_from_file_or_fail(spec.path));
@@ -235,6 +236,12 @@ status gpos_kerning(const face_spec& spec, int32_t typeface, int32_t em64,
 
     std::unique_ptr<hb_font_t, font_deleter> font(hb_font_create(face.get()));
     hb_font_set_scale(font.get(), em64, em64);  // positions come out in 26.6 pixels
+    if (coords.length > 0) {
+        std::vector<hb_variation_t> variations;
+        for (long a = 0; a < coords.length; a++)
+            variations.push_back({coords[a].tag, coords[a].value});
+        hb_font_set_variations(font.get(), variations.data(), (unsigned)variations.size());
+    }
     const set_ptr covered = covered_glyphs(face.get(), lookups.get());
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
     std::vector<kerned_char> chars;

@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
+#include FT_MULTIPLE_MASTERS_H
 
 #include <cstdint>
 #include <vector>
@@ -35,8 +36,9 @@ class ft_direct
         FT_Property_Set(library, "sdf", "spread", &s);
         if (FT_New_Face(library, path, index, &face) != 0) face = nullptr;
         if (face == nullptr) return;
-        if (px > 0) FT_Set_Pixel_Sizes(face, 0, px);
-        else FT_Set_Char_Size(face, size_pt * 64, 0, 100, 0);
+        this->size_pt = size_pt;
+        this->px = px;
+        set_size();
     }
     ~ft_direct()
     {
@@ -47,6 +49,18 @@ class ft_direct
     ft_direct& operator=(const ft_direct&) = delete;
 
     FT_Face ft() const { return face; }
+
+    // A named instance (FreeType numbers them from 1) or design coordinates of every axis
+    // (16.16), then the size again, as a user would switch instances.
+    bool set_named_instance(FT_UInt instance)
+    {
+        return FT_Set_Named_Instance(face, instance) == 0 && set_size();
+    }
+    bool set_design(std::vector<FT_Fixed> coords)
+    {
+        return FT_Set_Var_Design_Coordinates(face, (FT_UInt)coords.size(), coords.data()) == 0 &&
+               set_size();
+    }
     bool maps(uint32_t c) const { return FT_Get_Char_Index(face, c) != 0; }
 
     // Glyph of code point c (glyph 0 when notdef) in the mode; FreeType's sdf for any
@@ -79,6 +93,13 @@ class ft_direct
     }
 
   private:
+    bool set_size()
+    {
+        if (px > 0) return FT_Set_Pixel_Sizes(face, 0, px) == 0;
+        return FT_Set_Char_Size(face, size_pt * 64, 0, 100, 0) == 0;
+    }
+
+    int size_pt = 0, px = 0;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "tests/atlas/atlastest_facts.hpp"
 #include "tests/builder/builder_fixture.hpp"
 #include "tests/builder/ft_direct.hpp"
+#include "tests/builder/variable_fixture.hpp"
 
 namespace qov
 {
@@ -242,6 +243,84 @@ TEST(BuilderGlyphs, EqualFreeTypesRenderingInEveryMode)
     for (const glyph_case& c : glyph_cases) check_against_freetype(c);
 }
 
+// FreeType told directly of instance i of Inter: a named instance by the number HarfBuzz finds
+// for its name, or the weight as a design coordinate with every other axis at its default.
+bool set_instance(ft_direct* ft, const inter_instance& i)
+{
+    if (i.named != nullptr) {
+        const int n = hb_instance_named(inter().c_str(), i.named);
+        return n >= 0 && ft->set_named_instance((FT_UInt)n + 1);
+    }
+    FT_MM_Var* mm = nullptr;
+    if (FT_Get_MM_Var(ft->ft(), &mm) != 0) return false;
+    std::vector<FT_Fixed> coords;
+    for (FT_UInt a = 0; a < mm->num_axis; a++)
+        coords.push_back(mm->axis[a].tag == FT_MAKE_TAG('w', 'g', 'h', 't')
+                             ? (FT_Fixed)(i.wght * 65536)
+                             : mm->axis[a].def);
+    FT_Done_MM_Var(ft->ft()->glyph->library, mm);
+    return ft->set_design(coords);
+}
+
+// The alpha of every glyph of face t, summed: how much ink the face puts down.
+long ink_of(const atlas::atlas& a, int32_t t)
+{
+    long ink = 0;
+    const qovarray<atlas::resolved_glyph>& glyphs = a.facts.get()->faces[t].glyphs;
+    for (long k = 0; k < glyphs.length; k++) {
+        const atlas::rect& r = boxes_of(a)[glyphs[k].slot];
+        for (int y = 0; y < r.h; y++)
+            for (int x = 0; x < r.w; x++) ink += a.pages[r.page].image(3, r.x + x, r.y + y);
+    }
+    return ink;
+}
+
+TEST(BuilderGlyphs, VariableInstancesEqualFreeTypesRenderingOfThem)
+{
+    for (const glyph_mode mode : {glyph_mode::aa, glyph_mode::mono}) {
+        SCOPED_TRACE(mode == glyph_mode::aa ? "aa" : "mono");
+        atlas::build_options o = inter_options("latin1");
+        o.mode = mode;
+        atlas::atlas a;
+        atlas::build_report report;
+        ASSERT_EQ(atlas::build(o, &a, &report), atlas::status::ok);
+        expect_rects_sound(a);
+        const atlas::resolved* facts = a.facts.get();
+        ASSERT_NE(facts, nullptr);
+        for (const inter_instance& i : inter_instances) {
+            SCOPED_TRACE(i.variation);
+            ft_direct ft(inter().c_str(), 0, 15, 0, 8);
+            ASSERT_TRUE(set_instance(&ft, i));
+            const atlas::resolved_face& f = facts->faces[i.typeface];
+            EXPECT_STREQ(f.style, i.named != nullptr ? i.named : i.variation);
+            // Line metrics as FreeType sizes the instance.
+            const FT_Size_Metrics& m = ft.ft()->size->metrics;
+            EXPECT_EQ(f.ascender64, m.ascender);
+            EXPECT_EQ(f.descender64, m.descender);
+            EXPECT_EQ(f.lineheight64, m.height);
+            long checked = 0;
+            for (long k = 0; k < o.codepoints.length; k++) {
+                const uint32_t cp = o.codepoints[k];
+                const atlas::resolved_glyph* r = facts->find(i.typeface, cp);
+                if (!ft.maps(cp)) continue;
+                const ft_glyph g = ft.render(cp, false, mode);
+                ASSERT_NE(r, nullptr) << cp;
+                EXPECT_EQ(r->xbearing, g.left) << cp;
+                EXPECT_EQ(r->ybearing, g.top) << cp;
+                EXPECT_EQ(r->advance64, g.advance64) << cp;
+                expect_slot_is(a, r->slot, g, ("U+" + std::to_string(cp)).c_str());
+                checked++;
+            }
+            EXPECT_GT(checked, 180);
+        }
+        // Each weight darker than the last, bold plainly so: the instances were not the
+        // default one thrice.
+        EXPECT_GT(ink_of(a, 2), ink_of(a, 0));
+        EXPECT_GT(ink_of(a, 1), ink_of(a, 2));
+        EXPECT_GT(ink_of(a, 1) * 100, ink_of(a, 0) * 115);
+    }
+}
+
 TEST(BuilderGlyphs, ClassicFourFacesPackedDensely)
 {
     atlas::build_options o = four_faces("classic");
@@ -380,6 +459,16 @@ TEST(BuilderGlyphs, RefusesWhatCannotBeBuilt)
     o.faces[2].path = "/etc/hostname";  // not a font
     EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::face_unreadable);
     o.faces[2].path = nullptr;
+    // A variation the font lacks, or on a font without axes: refused, the face named.
+    for (const char* variation : {"wght=1000", "wdth=80", "Heavy", "wght=600,wght=700"}) {
+        atlas::build_options v = inter_options("ascii");
+        v.faces[2].variation = variation;
+        EXPECT_EQ(atlas::build(v, &a, &report), atlas::status::bad_argument) << variation;
+        EXPECT_EQ(report.failed_face, 2) << variation;
+    }
+    o.faces[0].variation = "Bold";
+    EXPECT_EQ(atlas::build(o, &a, &report), atlas::status::bad_argument);
+    o.faces[0].variation = nullptr;
 
     atlas::build_options unmapped;
     unmapped.faces[0].path = sans().c_str();

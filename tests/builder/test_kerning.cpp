@@ -18,6 +18,7 @@
 #include "tests/atlas/atlastest_facts.hpp"
 #include "tests/builder/builder_fixture.hpp"
 #include "tests/builder/ft_direct.hpp"
+#include "tests/builder/variable_fixture.hpp"
 
 namespace qov
 {
@@ -69,6 +70,28 @@ class hb_direct
     {
         return pen_at_b(a, b, true) - pen_at_b(a, b, false);
     }
+    // The pen's advance over c shaped alone.
+    int32_t advance(uint32_t c) const
+    {
+        hb_buffer_t* buf = hb_buffer_create();
+        hb_buffer_add_utf32(buf, &c, 1, 0, 1);
+        hb_buffer_guess_segment_properties(buf);
+        hb_shape(font, buf, nullptr, 0);
+        unsigned n = 0;
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+        const int32_t a = n == 1 ? pos[0].x_advance : 0;
+        hb_buffer_destroy(buf);
+        return a;
+    }
+    // An instance of a variable font: "wght=600" as HarfBuzz reads it, or a named instance.
+    bool vary(const char* variations)
+    {
+        hb_variation_t v;
+        if (!hb_variation_from_string(variations, -1, &v)) return false;
+        hb_font_set_variations(font, &v, 1);
+        return true;
+    }
+    void set_named_instance(unsigned instance) { hb_font_set_var_named_instance(font, instance); }
 
   private:
     int32_t pen_at_b(uint32_t a, uint32_t b, bool kern) const
@@ -176,6 +199,48 @@ TEST(Kerning, GposOnlyFaceEqualsHarfBuzz)
             << p;
     }
     check_left_letters(pairs, hb);
+}
+
+TEST(Kerning, VariableInstancesKernAndAdvanceAsHarfBuzzAtTheirCoordinates)
+{
+    atlas::build_options o = inter_options("ascii");
+    o.mode = atlas::glyph_mode::sdf;  // advances unhinted, as HarfBuzz gives them
+    o.spread = 2;
+    // 44 pixels: 2816 in 26.6, Inter's em in font units, so neither library rounds a scaled
+    // advance and each gives the font's own numbers.
+    o.size = atlas::size_from_pixels(44);
+    const atlas::atlas a = build_with(std::move(o), "latin1");
+    const atlas::resolved* facts = a.facts.get();
+    ASSERT_NE(facts, nullptr);
+    std::map<std::string, int32_t> by_instance;  // "AV" of each instance
+    for (const inter_instance& i : inter_instances) {
+        SCOPED_TRACE(i.variation);
+        hb_direct hb(inter().c_str(), a.em64);
+        if (i.named != nullptr) {
+            const int n = hb_instance_named(inter().c_str(), i.named);
+            ASSERT_GE(n, 0);
+            hb.set_named_instance((unsigned)n);
+        } else {
+            ASSERT_TRUE(hb.vary(i.variation));
+        }
+        for (uint32_t c = 0x21; c < 0x7F; c++) {
+            const atlas::resolved_glyph* g = facts->find(i.typeface, c);
+            ASSERT_NE(g, nullptr) << c;
+            EXPECT_EQ(g->advance64, hb.advance(c)) << c;
+        }
+        const pair_map pairs = pairs_of(a, i.typeface);
+        // Pairs of letters only: Inter's contextual alternates swap some glyphs when shaped
+        // in pairs (a hyphen after a capital), which an atlas of nominal glyphs does not follow.
+        for (const char* p : {"AV", "To", "LT", "VA", "Ty", "Yo", "AT", "Wa", "Fe", "rv"}) {
+            const int32_t want = hb.kerning((unsigned char)p[0], (unsigned char)p[1]);
+            const auto it = pairs.find({(unsigned char)p[0], (unsigned char)p[1]});
+            ASSERT_NE(it, pairs.end()) << p;
+            EXPECT_EQ(it->second, want) << p;
+        }
+        by_instance[i.variation] = pairs.at({'A', 'V'});
+    }
+    // The weights kern apart: the pairs were measured at each instance, not at the default.
+    EXPECT_NE(by_instance["Regular"], by_instance["bold"]);
 }
 
 TEST(Kerning, KernTablePairsEqualFreeTypesKerning)

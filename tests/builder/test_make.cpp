@@ -16,6 +16,7 @@
 #include "font/text/raster.hpp"
 #include "tests/atlas/atlastest_facts.hpp"
 #include "tests/builder/builder_fixture.hpp"
+#include "tests/builder/variable_fixture.hpp"
 #include "tests/tools/toolstest_run.hpp"
 
 namespace qov
@@ -75,6 +76,19 @@ TEST(Make, UsageErrorsNameTheOptionAndWriteNothing)
         {{f, "-o", "x.atlas", "--format", "svg"}, "--format"},
         {{f, "-o", "x.atlas", "--bold"}, "--bold"},
         {{f, f, "-o", "x.atlas"}, "one regular face"},
+        // Instances of a variable font: the line says what the font has.
+        {{inter() + "@wdth=80", "-o", "x.atlas"},
+         "no axis 'wdth' (axes: wght 100-900, slnt -10-0)"},
+        {{inter() + "@wght=1000", "-o", "x.atlas"}, "'wght=1000' is outside the axis's range"},
+        {{inter() + "@wght=99.9", "-o", "x.atlas"}, "axes: wght 100-900, slnt -10-0"},
+        {{inter() + "@slnt=1", "-o", "x.atlas"}, "'slnt=1' is outside"},
+        {{inter() + "@wght=heavy", "-o", "x.atlas"}, "'wght=heavy' is not TAG=VALUE"},
+        {{inter() + "@wght=600,wght=700", "-o", "x.atlas"}, "axis 'wght' given twice"},
+        {{f, "--bold", inter() + "@Heavy", "-o", "x.atlas"}, "--bold: "},
+        {{inter() + "@Heavy", "-o", "x.atlas"}, "no instance 'Heavy' (instances: Thin, "},
+        {{inter() + "@", "-o", "x.atlas"}, "Semi Bold, Semi Bold Italic, Bold"},
+        {{f + "@Bold", "-o", "x.atlas"}, "DejaVuSans.ttf is not a variable font"},
+        {{collection + "#1@wght=400", "-o", "x.atlas"}, "wqy-microhei.ttc is not a variable"},
     };
     for (const usage_case& c : cases) {
         fonttest::scratchdir dir;
@@ -101,6 +115,7 @@ TEST(Make, FailuresSayNothingWasWrittenAndWriteNothing)
         {"/etc/hostname", "-o", out},
         {f + "#1", "-o", out},            // a plain font file has face 0 only
         {f, "--bold", "/nonexistent.ttf", "-o", out},
+        {"/nonexistent/font.ttf@Bold", "-o", out},  // the build, not the instance, says why
         {f, "--ranges", "U+E000-U+E0FF", "-o", out},  // nothing the face maps
         {f, "--chars-file", "/nonexistent/text.txt", "-o", out},
         // Glyphs wider than the widest texture allowed.
@@ -455,6 +470,44 @@ TEST(Make, UsageWithoutArgumentsGoesToStandardError)
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_EQ(r.err.rfind("usage: qovatlas SUBCOMMAND", 0), 0u) << r.err;
+}
+
+TEST(Make, InstancesOfAVariableFontNamedInTheAtlas)
+{
+    fonttest::scratchdir dir;
+    const std::string out = dir.file("v.atlas");
+    // A file whose own name holds '@' is that file.
+    const std::string at_name = dir.file("Deja@Vu.ttf");
+    const std::vector<unsigned char> bytes = fonttest::readfile(sans());
+    FILE* copy = std::fopen(at_name.c_str(), "wb");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), copy), bytes.size());
+    ASSERT_EQ(std::fclose(copy), 0);
+    const struct
+    {
+        args faces;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{inter() + "@Regular", "--bold", inter() + "@wght=600", "--italic", inter() + "@bold",
+          "--bold-italic", inter() + "@semibolditalic"},
+         {"face regular: Inter, Regular\n", "face bold: Inter, wght=600\n",
+          "face italic: Inter, Bold\n", "face bold-italic: Inter, Semi Bold Italic\n"}},
+        {{inter() + "@wght=350.5,slnt=-7.25"}, {"face regular: Inter, wght=350.5,slnt=-7.25\n"}},
+        {{inter()}, {"face regular: Inter, Regular\n"}},  // the font as it opens
+        {{at_name}, {"face regular: DejaVu Sans, Book\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faces[0]);
+        args a = c.faces;
+        for (const char* o : {"--charset", "ascii", "--quiet", "-o"}) a.push_back(o);
+        a.push_back(out);
+        const toolstest::runresult r = make(a, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const toolstest::runresult info = toolstest::run("qovatlas", {"info", out}, dir);
+        ASSERT_EQ(info.status, 0) << info.err;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(info.out.find(line), std::string::npos) << info.out;
+    }
 }
 
 TEST(Make, FaceOfACollectionByIndex)

@@ -9,6 +9,7 @@
 #include "font/atlas/typeface_names.hpp"
 #include "font/builder/builder.hpp"
 #include "font/builder/charset.hpp"
+#include "font/builder/variation.hpp"
 #include "font/export/export.hpp"
 #include "tools/qovatlas/cli.hpp"
 #include "tools/qovatlas/commands.hpp"
@@ -33,7 +34,11 @@ const char* const help =
     "                     -o OUT\n"
     "\n"
     "Renders the faces' glyphs of a character set with FreeType and packs them into an atlas.\n"
-    "A face of a collection is FILE#INDEX (fonts.ttc#2).\n"
+    "A face of a collection is FILE#INDEX (fonts.ttc#2). An instance of a variable font is\n"
+    "FILE@NAME, a named instance, case and spaces aside (Inter.var.ttf@SemiBold), or\n"
+    "FILE@TAG=VALUE,..., design coordinates of any of its axes, the others at their defaults\n"
+    "(Inter.var.ttf@wght=600,slnt=-5); FILE#INDEX@... for both. The atlas takes the instance\n"
+    "as the face's style name.\n"
     "\n"
     "  --size PT         points at 100 dpi, 1-1000 (default 15)\n"
     "  --px N            the em in pixels, 1-2000, instead of --size\n"
@@ -65,6 +70,8 @@ struct make_command
 {
     atlas::build_options build;
     std::string face_paths[4];
+    std::string variations[4];  // the text after '@', empty when none
+    bool varied[4] = {};
     const char* output = nullptr;
     atlas::export_format format = atlas::export_format::qov;
     bool quiet = false;
@@ -77,21 +84,44 @@ struct make_command
     atlas::utf8_damage damage;  // of the chars file
 };
 
-// "file#N": the face index after the last '#' when it is a number; else the whole path.
-bool parse_face(const char* text, std::string* path, atlas::face_spec* spec)
+bool file_exists(const char* path)
 {
-    const char* hash = std::strrchr(text, '#');
+    FILE* f = std::fopen(path, "rb");
+    if (f != nullptr) std::fclose(f);
+    return f != nullptr;
+}
+
+// "file#N@variation": the variation after the last '@' (none in a path that names a file as it
+// is, or whose last '@' is followed by a '/'), then the face index after the last '#' when it
+// is a number; else the whole path.
+bool parse_face(const char* text, make_command* m, int32_t typeface)
+{
+    std::string& path = m->face_paths[typeface];
+    atlas::face_spec* spec = &m->build.faces[typeface];
+    const char* at = std::strrchr(text, '@');
+    std::string face(text);
+    m->varied[typeface] = false;
+    if (at != nullptr && std::strchr(at, '/') == nullptr && !file_exists(text)) {
+        face.assign(text, (size_t)(at - text));
+        m->variations[typeface].assign(at + 1);
+        m->varied[typeface] = true;
+    }
+    const size_t hash = face.rfind('#');
     long index = 0;
-    if (hash != nullptr && hash[1] != 0 && parse_long(hash + 1, 0, 65535, &index)) {
-        path->assign(text, (size_t)(hash - text));
+    if (hash != std::string::npos && hash + 1 < face.size() &&
+        parse_long(face.c_str() + hash + 1, 0, 65535, &index)) {
+        path.assign(face, 0, hash);
     } else {
-        path->assign(text);
+        path = face;
         index = 0;
     }
-    if (path->empty()) return false;
+    if (path.empty()) return false;
     spec->index = (int32_t)index;
     return true;
 }
+
+const char* const face_accepts =
+    "a font file, FILE#INDEX for a collection, FILE@INSTANCE for a variable font";
 
 int bad_value(const char* option, const char* value, const char* accepts)
 {
@@ -144,8 +174,8 @@ int take_option(scanner* s, make_command* m)
     for (int t = 1; t < 4; t++) {
         if (!s->option(face_options[t], &v, &missing)) continue;
         if (missing) return usage_error(sub, "%s needs a font file", face_options[t]);
-        if (!parse_face(v, &m->face_paths[t], &m->build.faces[t]))
-            return bad_value(face_options[t], v, "a font file, FILE#INDEX for a collection");
+        if (!parse_face(v, m, t))
+            return bad_value(face_options[t], v, face_accepts);
         return exit_done;
     }
     struct number_option
@@ -268,8 +298,7 @@ int read_command(int argc, char** argv, make_command* m, bool* help_asked)
         if (regular != nullptr)
             return usage_error(sub, "one regular face only ('%s' and '%s')", regular, arg);
         regular = s.positional();
-        if (!parse_face(regular, &m->face_paths[0], &m->build.faces[0]))
-            return bad_value("REGULAR", regular, "a font file, FILE#INDEX for a collection");
+        if (!parse_face(regular, m, 0)) return bad_value("REGULAR", regular, face_accepts);
     }
     if (regular == nullptr) return usage_error(sub, "a regular face is required");
     if (m->output == nullptr) return usage_error(sub, "-o OUT is required");
@@ -281,8 +310,10 @@ int read_command(int argc, char** argv, make_command* m, bool* help_asked)
     // The one place points become pixels: the build knows only the em.
     m->build.size = m->px > 0 ? atlas::size_from_pixels(m->px)
                               : atlas::size_from_points(m->size_pt > 0 ? m->size_pt : 15);
-    for (int t = 0; t < 4; t++)
+    for (int t = 0; t < 4; t++) {
         if (!m->face_paths[t].empty()) m->build.faces[t].path = m->face_paths[t].c_str();
+        if (m->varied[t]) m->build.faces[t].variation = m->variations[t].c_str();
+    }
     if (!m->any_charset) atlas::charset_add_named("classic", &m->build.codepoints);
     atlas::charset_normalize(&m->build.codepoints);
     return exit_done;
@@ -294,6 +325,7 @@ std::string face_name(const make_command& m, int32_t typeface)
     std::string path = m.face_paths[typeface];
     if (m.build.faces[typeface].index != 0)
         path += "#" + std::to_string(m.build.faces[typeface].index);
+    if (m.varied[typeface]) path += "@" + m.variations[typeface];
     return std::string("the ") + atlas::typeface_name(typeface) + " face (" + path + ")";
 }
 
@@ -386,6 +418,67 @@ int build_failure(const make_command& m, atlas::status s, const atlas::build_rep
     }
 }
 
+// "wght 100-900, slnt -10-0" or "Thin, Regular, Bold": what the font offers.
+std::string axes_list(const atlas::variation_check& c)
+{
+    std::string list;
+    for (long a = 0; a < c.axes.length; a++) {
+        char item[96];
+        std::snprintf(item, sizeof item, "%s%s %g-%g", a == 0 ? "" : ", ", c.axes[a].tag,
+                      c.axes[a].minimum, c.axes[a].maximum);
+        list += item;
+    }
+    return list;
+}
+
+std::string instances_list(const atlas::variation_check& c)
+{
+    std::string list;
+    for (long i = 0; i < c.instances.length; i++)
+        list += std::string(i == 0 ? "" : ", ") + c.instances[i].name;
+    return list.empty() ? std::string("none") : list;
+}
+
+// Every face's variation against its font, before anything is built: exit_usage with a line
+// that says what the font has when one does not fit. A face that cannot be read is left to
+// the build to report.
+int check_variations(const make_command& m)
+{
+    static const char* const options[4] = {"REGULAR", "--bold", "--italic", "--bold-italic"};
+    for (int t = 0; t < 4; t++) {
+        if (!m.varied[t]) continue;
+        atlas::variation_check c;
+        const atlas::status s = atlas::check_variation(m.build.faces[t], &c);
+        if (s == atlas::status::face_unreadable) continue;
+        if (s != atlas::status::ok) return failure(sub, "%s; nothing written", atlas::to_string(s));
+        const char* face = m.face_paths[t].c_str();
+        switch (c.fault) {
+            case atlas::variation_fault::none: break;
+            case atlas::variation_fault::not_variable:
+                return usage_error(sub, "%s: %s is not a variable font (no axes); '@%s' asks "
+                                   "for an instance", options[t], face, m.variations[t].c_str());
+            case atlas::variation_fault::malformed:
+                return usage_error(sub, "%s: '%s' is not TAG=VALUE (axes: %s)", options[t],
+                                   c.item, axes_list(c).c_str());
+            case atlas::variation_fault::repeated_axis:
+                return usage_error(sub, "%s: axis '%s' given twice (axes: %s)", options[t],
+                                   c.item, axes_list(c).c_str());
+            case atlas::variation_fault::unknown_axis:
+                return usage_error(sub, "%s: %s has no axis '%s' (axes: %s)", options[t], face,
+                                   c.item, axes_list(c).c_str());
+            case atlas::variation_fault::out_of_range:
+                return usage_error(sub, "%s: '%s' is outside the axis's range (axes: %s)",
+                                   options[t], c.item, axes_list(c).c_str());
+            case atlas::variation_fault::unknown_instance:
+                return usage_error(sub, "%s: %s has no instance '%s' (instances: %s; or "
+                                   "TAG=VALUE with axes: %s)",
+                                   options[t], face, c.item, instances_list(c).c_str(),
+                                   axes_list(c).c_str());
+        }
+    }
+    return exit_done;
+}
+
 // Warnings about what the command line asked for that has no effect or was damaged.
 void warn_about(const make_command& m)
 {
@@ -410,6 +503,8 @@ int run_make(int argc, char** argv)
         return exit_done;
     }
     if (read != exit_done) return read;
+    const int checked = check_variations(m);
+    if (checked != exit_done) return checked;
 
     warn_about(m);
     progress_display progress(!m.quiet && stderr_is_terminal());
