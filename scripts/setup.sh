@@ -7,7 +7,7 @@ set -eu
 
 PACKAGES="g++ cmake make libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtest-dev fonts-dejavu-core"
 PACKAGES="$PACKAGES fonts-dejavu-extra libharfbuzz-dev nlohmann-json3-dev pkg-config nodejs npm"
-PACKAGES="$PACKAGES fonts-wqy-microhei fonts-inter-variable fonts-cantarell"
+PACKAGES="$PACKAGES fonts-wqy-microhei fonts-inter-variable fonts-cantarell fonts-noto-color-emoji"
 PACKAGES="$PACKAGES chromium"
 
 # Names that installed packages provide count as installed: a nodejs built outside Debian

@@ -2,6 +2,7 @@
 
 #include "font/builder/atlas_facts.hpp"
 
+#include <cmath>
 #include <cstring>
 
 namespace qov
@@ -56,20 +57,22 @@ void copy_name(const char* name, char* out, size_t size)
     out[size - 1] = 0;
 }
 
-// Names and line metrics at the build's size, 26.6 as FreeType gives them; the style of an
-// instance of a variable font is the instance (FreeType keeps the default's).
-void face_facts(FT_Face f, const char* instance, resolved_face* out)
+// Names and line metrics at the build's size, 26.6 as FreeType gives them (a colour strike's
+// resized by scale); the style of an instance of a variable font is the instance (FreeType
+// keeps the default's).
+void face_facts(FT_Face f, const char* instance, double scale, resolved_face* out)
 {
     out->present = true;
     out->has_ranges = true;
     copy_name(f->family_name, out->family, sizeof out->family);
     copy_name(instance != nullptr ? instance : f->style_name, out->style, sizeof out->style);
     const FT_Size_Metrics& m = f->size->metrics;
-    out->ascender64 = m.ascender;
-    out->descender64 = m.descender;
-    out->lineheight64 = m.height;
-    out->underline_position64 = FT_MulFix(f->underline_position, m.y_scale);
-    out->underline_thickness64 = FT_MulFix(f->underline_thickness, m.y_scale);
+    const auto at_size = [scale](long v64) { return (int32_t)std::lround(v64 * scale); };
+    out->ascender64 = at_size(m.ascender);
+    out->descender64 = at_size(m.descender);
+    out->lineheight64 = at_size(m.height);
+    out->underline_position64 = at_size(FT_MulFix(f->underline_position, m.y_scale));
+    out->underline_thickness64 = at_size(FT_MulFix(f->underline_thickness, m.y_scale));
 }
 
 resolved_glyph glyph_of(uint32_t code, long slot, const glyph_image& g, const rect& box)
@@ -102,11 +105,12 @@ status face_glyphs(const built_glyphs& b, int32_t t, long first, resolved_face* 
     return status::ok;
 }
 
-// Space advance of the regular face as the mode loads it; a quarter em when it has no space.
-int32_t space_width(FT_Face f, glyph_mode mode, int32_t em64)
+// Space advance of the regular face as the mode loads it (at a colour strike's scale); a
+// quarter em when it has no space.
+int32_t space_width(FT_Face f, glyph_mode mode, double scale, int32_t em64)
 {
     if (FT_Get_Char_Index(f, ' ') != 0 && FT_Load_Char(f, ' ', load_flags(mode)) == 0)
-        return (int32_t)whole_pixels(f->glyph->advance.x);
+        return (int32_t)whole_pixels(std::lround(f->glyph->advance.x * scale));
     return (int32_t)whole_pixels(em64 / 4);
 }
 
@@ -130,13 +134,14 @@ status fill_facts(const build_options& o, const ft_faces& faces, const built_gly
                                 (*built.layout)[p].height};
     r->has_nochar = true;
     r->nochar = glyph_of(0, 0, built.images[0], (*built.boxes)[0]);
-    r->space_width = space_width(faces.face(regular_typeface), o.mode, o.size.em64);
+    r->space_width = space_width(faces.face(regular_typeface), o.mode,
+                                 faces.strike_scale(regular_typeface), o.size.em64);
 
     long slot = 1;
     for (int32_t t = 0; t < typeface_count; t++) {
         FT_Face f = faces.face(t);
         if (f == nullptr) continue;
-        face_facts(f, faces.instance_style(t), &r->faces[t]);
+        face_facts(f, faces.instance_style(t), faces.strike_scale(t), &r->faces[t]);
         const status s = face_glyphs(built, t, slot, &r->faces[t]);
         if (s != status::ok) return s;
         slot += r->faces[t].glyphs.size();

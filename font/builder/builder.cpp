@@ -29,7 +29,8 @@ bool options_valid(const build_options& o)
     for (const face_spec& f : o.faces)
         if (f.index < 0) return false;
     if (o.size.em64 < 1 || o.size.em64 > most_em64) return false;
-    if (o.mode != glyph_mode::mono && o.mode != glyph_mode::aa && !is_distance_field(o.mode))
+    if (o.mode != glyph_mode::mono && o.mode != glyph_mode::aa && o.mode != glyph_mode::color &&
+        !is_distance_field(o.mode))
         return false;
     if (o.pack != pack_mode::grid && o.pack != pack_mode::tight) return false;
     if (o.spread < 1 || o.spread > 64 || o.padding < -1 || o.padding > 64) return false;
@@ -43,7 +44,8 @@ bool options_valid(const build_options& o)
 int32_t padding_of(const build_options& o)
 {
     if (o.padding >= 0) return o.padding;
-    return o.mode == glyph_mode::aa ? 1 : 0;
+    // A transparent ring keeps a neighbour out of filtered samples of soft edges.
+    return o.mode == glyph_mode::aa || o.mode == glyph_mode::color ? 1 : 0;
 }
 
 // Control codes draw nothing: no glyph is wanted for them, so none is missing.

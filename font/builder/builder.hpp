@@ -50,9 +50,9 @@ struct build_options
     face_spec faces[4];      // by typeface number (font4::typefacetype_*); regular required
     build_size size;         // 15 points unless set
     qovarray<uint32_t> codepoints;  // the character set: sorted, no duplicates
-    glyph_mode mode = glyph_mode::aa;  // any but color
+    glyph_mode mode = glyph_mode::aa;  // color: RGBA, straight alpha (see render_glyph)
     int32_t spread = 8;      // distance fields only (sdf, msdf, mtsdf), pixels
-    int32_t padding = -1;    // -1: 1 in aa, else 0 (the spread pads distance fields)
+    int32_t padding = -1;    // -1: 1 in aa and color, else 0 (the spread pads distance fields)
     pack_mode pack = pack_mode::tight;
     int32_t max_width = 4096;  // widest page allowed, a power of two
     int32_t max_height = 4096;  // tallest page allowed, 64-65536; a set that does not fit in

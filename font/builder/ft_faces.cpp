@@ -3,11 +3,14 @@
 #include "font/builder/ft_faces.hpp"
 
 #include <cstdint>
+#include <cmath>
 #include <cstring>
+#include <utility>
 #include <memory>
 #include <new>
 
 #include "font/atlas/resolved.hpp"
+#include "font/builder/color_bitmap.hpp"
 #include "font/builder/ft_outline.hpp"
 #include "font/builder/ft_variation.hpp"
 #include "font/sdf/distance_field.hpp"
@@ -43,6 +46,11 @@ status ft_faces::open(const build_options& options, int32_t* failed)
             const status v = set_variation(t, spec.variation);
             if (v != status::ok) return v;
         }
+        if (options.mode == glyph_mode::color && has_color_strikes(faces[t]) &&
+            !FT_IS_SCALABLE(faces[t])) {
+            if (!select_strike(t, options.size.em64)) return status::face_unreadable;
+            continue;
+        }
         // At 72 dpi a 26.6 point is a 26.6 pixel: the em asked for, exactly.
         const FT_Error e = FT_Set_Char_Size(faces[t], 0, options.size.em64, 72, 72);
         if (e == 0) continue;
@@ -51,6 +59,26 @@ status ft_faces::open(const build_options& options, int32_t* failed)
     }
     if (failed != nullptr) *failed = -1;
     return status::ok;
+}
+
+// FreeType sizes a bitmap-only face only to a strike's own size: the smallest strike not
+// smaller than the em (shrinking loses least), else the largest, resized afterwards.
+bool ft_faces::select_strike(int typeface, int32_t em64)
+{
+    const FT_Face f = faces[typeface];
+    int best = -1;
+    for (int k = 0; k < f->num_fixed_sizes; k++) {
+        const FT_Pos ppem = f->available_sizes[k].y_ppem;
+        if (best < 0) { best = k; continue; }
+        const FT_Pos b = f->available_sizes[best].y_ppem;
+        const bool above = ppem >= em64, best_above = b >= em64;
+        if (above ? !best_above || ppem < b : !best_above && ppem > b) best = k;
+    }
+    if (best < 0 || FT_Select_Size(f, best) != 0) return false;
+    const FT_Pos ppem = f->available_sizes[best].y_ppem;
+    if (ppem <= 0) return false;
+    scales[typeface] = (double)em64 / (double)ppem;
+    return true;
 }
 
 status ft_faces::set_variation(int typeface, const char* text)
@@ -64,11 +92,17 @@ status ft_faces::set_variation(int typeface, const char* text)
     return status::ok;
 }
 
+bool has_color_strikes(FT_Face face)
+{
+    return face != nullptr && FT_HAS_COLOR(face) && face->num_fixed_sizes > 0;
+}
+
 FT_Int32 load_flags(glyph_mode mode)
 {
     switch (mode) {
         case glyph_mode::mono: return FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
         case glyph_mode::aa: return FT_LOAD_RENDER;
+        case glyph_mode::color: return FT_LOAD_RENDER;  // text as aa renders it
         default: break;
     }
     // Distance fields are made to be scaled: the outline and its advance as designed, not as
@@ -202,19 +236,67 @@ status render_field(const FT_GlyphSlot slot, glyph_mode mode, int32_t spread, gl
     return status::ok;
 }
 
+// A 26.6 or whole-pixel metric at the strike's scale, rounded to nearest.
+int32_t scaled(long v, double scale) { return (int32_t)std::lround(v * scale); }
+
+// The loaded glyph in colour mode: premultiplied BGRA resized and made straight RGBA; grey or
+// 1-bit coverage as white with that alpha (resized likewise when scale is not 1).
+status render_color(const FT_GlyphSlot slot, double scale, glyph_image* out)
+{
+    const FT_Bitmap& b = slot->bitmap;
+    out->channels = 4;
+    out->advance64 = scaled(slot->advance.x, scale);
+    out->advance = (int32_t)whole_pixels(out->advance64);
+    out->left = scaled(slot->bitmap_left, scale);
+    out->top = scaled(slot->bitmap_top, scale);
+    if (b.width == 0 || b.rows == 0) return status::ok;
+    const int32_t w = (int32_t)b.width, h = (int32_t)b.rows;
+    std::unique_ptr<unsigned char[]> premultiplied;
+    const unsigned char* src = b.buffer;
+    long pitch = b.pitch;
+    const bool bgra = b.pixel_mode == FT_PIXEL_MODE_BGRA;
+    if (!bgra) {  // coverage c as premultiplied white: (c, c, c, c)
+        glyph_image cover;
+        if (!copy_bitmap(b, &cover)) return status::no_memory;
+        if (!cover.pixels) return status::ok;  // a pixel mode copy_bitmap does not take
+        premultiplied.reset(new (std::nothrow) unsigned char[(size_t)w * h * 4]);
+        if (!premultiplied) return status::no_memory;
+        for (long i = 0; i < (long)w * h; i++)
+            std::memset(&premultiplied[4 * i], cover.pixels[i], 4);
+        src = premultiplied.get();
+        pitch = 4L * w;
+    } else if (pitch < 0) {
+        src = b.buffer + (long)(h - 1) * -pitch;  // row 0 is the last in memory
+    }
+    std::unique_ptr<unsigned char[]> pixels;
+    if (!scale_premultiplied(src, w, h, pitch, scale, &pixels)) return status::no_memory;
+    out->width = scaled_side(w, scale);
+    out->height = scaled_side(h, scale);
+    const long n = (long)out->width * out->height;
+    for (long i = 0; i < n; i++) {
+        unsigned char* p = &pixels[4 * i];
+        if (bgra) std::swap(p[0], p[2]);
+        else p[0] = p[1] = p[2] = 255;  // text is white even where it is transparent
+    }
+    out->pixels = std::move(pixels);
+    return status::ok;
+}
+
 }  // namespace
 
 status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32_t spread,
-                    glyph_image* out)
+                    double scale, glyph_image* out)
 {
     *out = glyph_image();
-    const FT_Int32 flags = load_flags(mode);
+    FT_Int32 flags = load_flags(mode);
+    if (mode == glyph_mode::color && has_color_strikes(face)) flags |= FT_LOAD_COLOR;
     if ((notdef ? FT_Load_Glyph(face, 0, flags) : FT_Load_Char(face, c, flags)) != 0)
         return status::ok;
     const FT_GlyphSlot slot = face->glyph;
     out->advance64 = (int32_t)slot->advance.x;  // the builder's sizes keep it far inside int32
     out->advance = (int32_t)whole_pixels(slot->advance.x);
     if (is_distance_field(mode)) return render_field(slot, mode, spread, out);
+    if (mode == glyph_mode::color) return render_color(slot, scale, out);
     out->left = slot->bitmap_left;
     out->top = slot->bitmap_top;
     return copy_bitmap(slot->bitmap, out) ? status::ok : status::no_memory;

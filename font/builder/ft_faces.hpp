@@ -28,13 +28,18 @@ class ft_faces
     ft_faces& operator=(const ft_faces&) = delete;
 
     // Starts a library, opens every face of the options, sets its variation (when it has one)
-    // and then its size. face_unreadable when a face cannot be opened; face_size_missing when a
-    // bitmap-only face lacks the size (the face stays open, for its sizes); bad_argument when
-    // the font lacks the variation; *failed (when not null) is then the face's typeface
-    // number. no_memory when FreeType cannot start.
+    // and then its size; in colour mode a bitmap-only face with colour strikes gets the
+    // strike nearest above the size (else the largest), scaled by strike_scale.
+    // face_unreadable when a face cannot be opened; face_size_missing when a bitmap-only face
+    // lacks the size (the face stays open, for its sizes); bad_argument when the font lacks
+    // the variation; *failed (when not null) is then the face's typeface number. no_memory
+    // when FreeType cannot start.
     status open(const build_options& options, int32_t* failed = nullptr);
     FT_Face face(int typeface) const { return faces[typeface]; }  // null: no such face
     FT_Library ft_library() const { return library; }
+    // What the face's pixels and metrics are multiplied by to reach the size asked: 1 but for
+    // a colour strike of another size.
+    double strike_scale(int typeface) const { return scales[typeface]; }
     // The style name of a face's variation (see variation_check); null for a face without one.
     const char* instance_style(int typeface) const
     {
@@ -43,15 +48,17 @@ class ft_faces
 
   private:
     status set_variation(int typeface, const char* text);
+    bool select_strike(int typeface, int32_t em64);
 
     FT_Library library = nullptr;
     FT_Face faces[4] = {};
     bool varied[4] = {};
+    double scales[4] = {1, 1, 1, 1};
     char styles[4][64] = {};
 };
 
 // One rendered glyph: width x height pixels of `channels` bytes (interleaved: R, G, B and, with
-// 4, the true distance), row 0 on top; mono already 0/255.
+// 4, the true distance or, in colour mode, straight alpha), row 0 on top; mono already 0/255.
 struct glyph_image
 {
     int32_t width = 0;
@@ -66,11 +73,17 @@ struct glyph_image
 
 // Renders code point c of `face` (glyph 0 when notdef): mono and aa by FreeType, sdf, msdf and
 // mtsdf as the distance fields (spread pixels) of the unhinted outline, made by the sdf unit,
-// in the same box whatever the field. A glyph
+// in the same box whatever the field. In colour mode a face with colour strikes is loaded in
+// colour (its premultiplied BGRA made straight RGBA), its pixels and metrics resized by
+// `scale` (strike_scale); any other glyph is aa's coverage in the alpha of white. A glyph
 // FreeType fails to load or render, or whose outline cannot be walked, comes back empty with
 // advance 0; no_memory.
 status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32_t spread,
-                    glyph_image* out);
+                    double scale, glyph_image* out);
+
+// Whether glyphs of the face load in colour in colour mode: it has colour bitmap strikes.
+// Colour layers of scalable outlines are not handled: such a face renders as text.
+bool has_color_strikes(FT_Face face);
 
 // A size no glyph of a scalable face renders beyond, from the face's bounding box at its set
 // size with room for hinting and a distance field's margin; false (nothing known) for a bitmap face. A
@@ -81,7 +94,8 @@ bool face_box_bound(FT_Face face, glyph_mode mode, int32_t spread, int32_t* widt
 // The width and height in pixels render_glyph would give the glyph, found by loading it
 // without rendering (FreeType presets the bitmap's size from the hinted outline then; a
 // distance field's box comes from the outline); never more than what rendering gives: 0 x 0
-// where that cannot be known without rendering (a bitmap glyph in a distance field mode).
+// where that cannot be known without rendering (a bitmap glyph in a distance field mode, a
+// colour bitmap).
 // spread: the distance fields' spread in pixels.
 void measure_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32_t spread,
                    int32_t* width, int32_t* height);

@@ -61,7 +61,8 @@ void work(shared_work* w)
         for (long i = first; i < last; i++) {
             const glyph_task& t = w->tasks[i];
             const status s = render_glyph(faces.face(t.typeface), t.codepoint, t.notdef,
-                                          w->options->mode, w->options->spread, &w->images[i]);
+                                          w->options->mode, w->options->spread,
+                                          faces.strike_scale(t.typeface), &w->images[i]);
             if (s != status::ok) fail(w, s);
         }
         w->done.fetch_add(last - first);

@@ -28,8 +28,8 @@ const char* const sub = "make";
 const char* const help =
     "usage: qovatlas make REGULAR [--bold F] [--italic F] [--bold-italic F]\n"
     "                     [--size PT | --px N] [--charset LIST] [--ranges LIST]\n"
-    "                     [--chars-file F] [--mode mono|aa|sdf|msdf|mtsdf] [--spread N]\n"
-    "                     [--padding N] [--pack grid|tight] [--max-size WxH] [--max-width N]\n"
+    "                     [--chars-file F] [--mode M] [--spread N] [--padding N]\n"
+    "                     [--pack grid|tight] [--max-size WxH] [--max-width N]\n"
     "                     [--no-kerning] [--threads N] [--format F] [--quiet] [--json]\n"
     "                     -o OUT\n"
     "\n"
@@ -48,10 +48,12 @@ const char* const help =
     "  --chars-file F    every character of a UTF-8 text file\n"
     "  --mode M          mono (1-bit), aa (anti-aliased, default), sdf (distance field),\n"
     "                    msdf (multi-channel distance field, RGB) or mtsdf (msdf with the\n"
-    "                    true distance in alpha)\n"
+    "                    true distance in alpha) or color (RGBA, straight alpha: colour\n"
+    "                    bitmap glyphs resized to the size, other glyphs white)\n"
     "  --spread N        distance in pixels each side of the outline in sdf, msdf and\n"
     "                    mtsdf, 1-64 (default 8)\n"
-    "  --padding N       transparent pixels around each glyph, 0-64 (default 1 in aa, else 0)\n"
+    "  --padding N       transparent pixels around each glyph, 0-64 (default 1 in aa and\n"
+    "                    color, else 0)\n"
     "  --pack P          tight (default) or grid\n"
     "  --max-size WxH    largest texture page, W a power of two 64-65536, H 64-65536\n"
     "                    (default 4096x4096); glyphs that do not fit fill more pages\n"
@@ -137,7 +139,7 @@ bool parse_mode(const char* name, atlas::glyph_mode* out)
         atlas::glyph_mode mode;
     } modes[] = {{"mono", atlas::glyph_mode::mono}, {"aa", atlas::glyph_mode::aa},
                  {"sdf", atlas::glyph_mode::sdf},   {"msdf", atlas::glyph_mode::msdf},
-                 {"mtsdf", atlas::glyph_mode::mtsdf}};
+                 {"mtsdf", atlas::glyph_mode::mtsdf}, {"color", atlas::glyph_mode::color}};
     for (const auto& m : modes) {
         if (std::strcmp(name, m.name) != 0) continue;
         *out = m.mode;
@@ -251,7 +253,7 @@ int take_option(scanner* s, make_command* m)
         return exit_done;
     }
     if (s->option("--mode", &v, &missing)) {
-        const char* const accepts = "mono, aa, sdf, msdf or mtsdf";
+        const char* const accepts = "mono, aa, sdf, msdf, mtsdf or color";
         if (missing) return usage_error(sub, "--mode needs %s", accepts);
         if (!parse_mode(v, &m->build.mode)) return bad_value("--mode", v, accepts);
         return exit_done;
