@@ -8,7 +8,7 @@ set -eu
 PACKAGES="g++ cmake make libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtest-dev fonts-dejavu-core"
 PACKAGES="$PACKAGES fonts-dejavu-extra libharfbuzz-dev nlohmann-json3-dev pkg-config nodejs npm"
 PACKAGES="$PACKAGES fonts-wqy-microhei fonts-inter-variable fonts-cantarell fonts-noto-color-emoji"
-PACKAGES="$PACKAGES chromium"
+PACKAGES="$PACKAGES chromium python3-fonttools"
 
 # Names that installed packages provide count as installed: a nodejs built outside Debian
 # provides and conflicts with npm, and asking apt for npm there would fail.

@@ -157,6 +157,11 @@ bool has_records(const atlas& a);
 // 0 for an empty texture.
 double occupancy(const atlas& a);
 
+// Whether the glyph in rectangle r draws in colours of its own (a colour atlas's emoji): a texel
+// of it that is not transparent is not white. A colour atlas's text glyphs are white, for the
+// text colour to tint. Texels beyond the page are not looked at; false for no such page.
+bool colored_glyph(const atlas& a, const rect& r);
+
 }  // namespace atlas
 }  // namespace qov
 

@@ -78,5 +78,20 @@ double occupancy(const atlas& a)
     return total > 0 ? (double)covered / (double)total : 0.0;
 }
 
+bool colored_glyph(const atlas& a, const rect& r)
+{
+    if (r.page < 0 || r.page >= a.pages.size()) return false;
+    const qovimage& tex = a.pages[r.page].image;
+    const long x0 = r.x < 0 ? 0 : r.x, y0 = r.y < 0 ? 0 : r.y;
+    const long x1 = std::min<long>((long)r.x + r.w, tex.Nx);
+    const long y1 = std::min<long>((long)r.y + r.h, tex.Ny);
+    for (long y = y0; y < y1; y++)
+        for (long x = x0; x < x1; x++) {
+            const unsigned char* t = tex.data + 4 * (x + y * (long)tex.Nx);
+            if (t[3] != 0 && (t[0] & t[1] & t[2]) != 255) return true;
+        }
+    return false;
+}
+
 }  // namespace atlas
 }  // namespace qov

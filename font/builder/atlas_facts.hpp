@@ -13,11 +13,12 @@ namespace qov
 namespace atlas
 {
 
-// glyphs[t][i]: face t's glyph index of the set's code point i (0: none); empty for a face
-// that was not given.
+// glyphs[f][i]: face f's glyph index of the set's code point i (0: none), f numbered as
+// source_faces counts them; empty for a face that was not given. A fallback maps only the code
+// points no typeface and no earlier fallback maps.
 struct glyph_map
 {
-    qovarray<uint32_t> glyphs[4];
+    qovarray<uint32_t> glyphs[source_faces];
 };
 
 // What the builder has made by the time the facts are filled.

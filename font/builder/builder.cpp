@@ -28,12 +28,15 @@ bool options_valid(const build_options& o)
     if (o.faces[0].path == nullptr) return false;
     for (const face_spec& f : o.faces)
         if (f.index < 0) return false;
+    for (const face_spec& f : o.fallbacks)
+        if (f.index < 0) return false;
     if (o.size.em64 < 1 || o.size.em64 > most_em64) return false;
     if (o.mode != glyph_mode::mono && o.mode != glyph_mode::aa && o.mode != glyph_mode::color &&
         !is_distance_field(o.mode))
         return false;
     if (o.pack != pack_mode::grid && o.pack != pack_mode::tight) return false;
     if (o.spread < 1 || o.spread > 64 || o.padding < -1 || o.padding > 64) return false;
+    if (o.palette < 0 || o.palette > 65535) return false;
     if (!power_of_two(o.max_width) || o.max_width < 64 || o.max_width > 65536) return false;
     if (o.max_height < 64 || o.max_height > 65536) return false;
     for (long i = 1; i < o.codepoints.length; i++)
@@ -51,46 +54,66 @@ int32_t padding_of(const build_options& o)
 // Control codes draw nothing: no glyph is wanted for them, so none is missing.
 bool control_code(uint32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// Which faces map which code points of the set: glyph index per face and code point.
+// Which faces map which code points of the set: glyph index per face and code point; a
+// fallback only for what no face before it maps.
 status map_codepoints(const ft_faces& faces, const qovarray<uint32_t>& set, glyph_map* map,
                       build_report* report)
 {
     const long n = set.length;
-    for (int t = 0; t < 4; t++) {
-        FT_Face f = faces.face(t);
-        if (f == nullptr) continue;
-        if (map->glyphs[t].resize(n) != qovarray_success) return status::no_memory;
-        for (long i = 0; i < n; i++) map->glyphs[t][i] = FT_Get_Char_Index(f, set[i]);
-    }
-    long found = 0;
-    for (long i = 0; i < n; i++) {
-        bool any = false;
-        for (int t = 0; t < 4; t++)
-            if (map->glyphs[t].length > 0 && map->glyphs[t][i] != 0) any = true;
-        if (any) {
-            found++;
-        } else if (!control_code(set[i]) && report->missing.append(set[i]) != qovarray_success) {
-            return status::no_memory;
+    qovarray<unsigned char> found;
+    if (found.resize(n) != qovarray_success) return status::no_memory;
+    for (long i = 0; i < n; i++) found[i] = 0;
+    long any = 0;
+    for (int f = 0; f < source_faces; f++) {
+        FT_Face face = faces.face(f);
+        if (face == nullptr) continue;
+        if (map->glyphs[f].resize(n) != qovarray_success) return status::no_memory;
+        for (long i = 0; i < n; i++) {
+            // The typefaces each map all they have; a fallback steps in only where none did.
+            const bool wanted = f < typeface_faces || !found[i];
+            map->glyphs[f][i] = wanted ? FT_Get_Char_Index(face, set[i]) : 0;
+            if (map->glyphs[f][i] != 0 && !found[i]) {
+                found[i] = 1;
+                any++;
+            }
         }
     }
-    return found > 0 ? status::ok : status::empty_charset;
+    for (long i = 0; i < n; i++)
+        if (!found[i] && !control_code(set[i]) && report->missing.append(set[i]) != qovarray_success)
+            return status::no_memory;
+    return any > 0 ? status::ok : status::empty_charset;
 }
 
-// Slot 0 is the regular face's notdef; then every face's mapped code points, in face order.
+// The fallback that draws code point i for the regular face, or -1.
+int32_t fallback_for(const glyph_map& map, long i)
+{
+    for (int32_t k = 0; k < most_fallbacks; k++) {
+        const qovarray<uint32_t>& g = map.glyphs[typeface_faces + k];
+        if (g.length > 0 && g[i] != 0) return k;
+    }
+    return -1;
+}
+
+// Slot 0 is the regular face's notdef; then every face's mapped code points, in face order,
+// the regular face's with those its fallbacks draw among them in code point order.
 status make_tasks(const glyph_map& map, const qovarray<uint32_t>& set,
                   qovarray<glyph_task>* tasks)
 {
     long count = 1;
-    for (int t = 0; t < 4; t++)
-        for (long i = 0; i < map.glyphs[t].length; i++) count += map.glyphs[t][i] != 0;
+    for (int f = 0; f < source_faces; f++)
+        for (long i = 0; i < map.glyphs[f].length; i++) count += map.glyphs[f][i] != 0;
     if (tasks->resize(count) != qovarray_success) return status::no_memory;
     (*tasks)[0].notdef = true;
     long k = 1;
-    for (int t = 0; t < 4; t++)
+    for (int t = 0; t < typeface_faces; t++)
         for (long i = 0; i < map.glyphs[t].length; i++) {
-            if (map.glyphs[t][i] == 0) continue;
+            const int32_t fallback = map.glyphs[t][i] == 0 && t == regular_typeface
+                                         ? fallback_for(map, i)
+                                         : -1;
+            if (map.glyphs[t][i] == 0 && fallback < 0) continue;
             (*tasks)[k].typeface = t;
             (*tasks)[k].codepoint = set[i];
+            (*tasks)[k].fallback = fallback;
             k++;
         }
     return status::ok;
@@ -166,23 +189,23 @@ status check_measured(const build_options& o, const ft_faces& faces,
     const int32_t padding = padding_of(o);
     qovarray<rect> rects;
     if (rects.resize(tasks.length) != qovarray_success) return status::no_memory;
-    rect bound[4];
+    rect bound[source_faces];
     bool bounded = true;
-    for (int t = 0; t < 4 && bounded; t++) {
+    for (int f = 0; f < source_faces && bounded; f++) {
         int32_t w = 0, h = 0;
-        if (faces.face(t) == nullptr) continue;
-        bounded = face_box_bound(faces.face(t), o.mode, o.spread, &w, &h);
-        bound[t] = packed_rect(w, h, padding);
+        if (faces.face(f) == nullptr) continue;
+        bounded = face_box_bound(faces.face(f), o.mode, o.spread, &w, &h);
+        bound[f] = packed_rect(w, h, padding);
     }
     if (bounded) {
-        for (long s = 0; s < tasks.length; s++) rects[s] = bound[tasks[s].typeface];
+        for (long s = 0; s < tasks.length; s++) rects[s] = bound[source_of(tasks[s])];
         build_report scratch;
         if (check_limits(o, padding, tasks, rects.data, &scratch) == status::ok) return status::ok;
     }
     for (long s = 0; s < tasks.length; s++) {
         const glyph_task& t = tasks[s];
         int32_t w = 0, h = 0;
-        measure_glyph(faces.face(t.typeface), t.codepoint, t.notdef, o.mode, o.spread, &w, &h);
+        measure_glyph(faces.face(source_of(t)), t.codepoint, t.notdef, o.mode, o.spread, &w, &h);
         rects[s] = packed_rect(w, h, padding);
     }
     return check_limits(o, padding, tasks, rects.data, report);
@@ -262,6 +285,8 @@ status build(const build_options& options, atlas* out, build_report* report)
         const status listed = bitmap_sizes(faces.face(report->failed_face), &report->face_sizes);
         if (listed != status::ok) return listed;
     }
+    if (s == status::bad_argument && report->failed_face >= 0)
+        report->palettes = faces.palettes(report->failed_face);
     if (s != status::ok) return s;
     if (options.codepoints.length == 0) return status::empty_charset;
 
@@ -304,6 +329,7 @@ status build(const build_options& options, atlas* out, build_report* report)
     result.em64 = facts->em64;
     result.asked_unit = facts->asked_unit;
     report->glyphs = n;
+    for (long k = 0; k < n; k++) report->fallback_glyphs += tasks[k].fallback >= 0;
     report->texture_width = layout[0].width;
     report->texture_height = layout[0].height;
     report->pages = layout.length;

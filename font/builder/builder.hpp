@@ -40,6 +40,12 @@ struct build_size
 
 const int32_t most_em64 = 2000 * 64;  // the largest em a build renders
 
+const int32_t most_fallbacks = 8;  // fallback faces a build takes
+// Every face a build opens: the four typefaces, then the fallbacks. A glyph's source face is
+// its typeface number, or typeface_faces + k for fallback k.
+const int32_t typeface_faces = 4;
+const int32_t source_faces = typeface_faces + most_fallbacks;
+
 // Points at 100 dpi, converted as FreeType converts them (15 points: em64 1333).
 build_size size_from_points(int32_t points);
 // A whole number of pixels.
@@ -48,6 +54,10 @@ build_size size_from_pixels(int32_t pixels);
 struct build_options
 {
     face_spec faces[4];      // by typeface number (font4::typefacetype_*); regular required
+    // Faces tried in order for the code points none of the four faces maps (an emoji face
+    // beside a text face): their glyphs join the regular face's, without kerning. The list
+    // ends at the first null path.
+    face_spec fallbacks[most_fallbacks];
     build_size size;         // 15 points unless set
     qovarray<uint32_t> codepoints;  // the character set: sorted, no duplicates
     glyph_mode mode = glyph_mode::aa;  // color: RGBA, straight alpha (see render_glyph)
@@ -58,6 +68,7 @@ struct build_options
     int32_t max_height = 4096;  // tallest page allowed, 64-65536; a set that does not fit in
                                 // one page fills more
     bool kerning = true;
+    int32_t palette = 0;     // colour mode: the palette layered colour glyphs are painted in
     int32_t threads = 0;     // 0: one per processor
     // Called on the calling thread now and then while glyphs render: done of total glyphs.
     void (*progress)(void* context, long done, long total) = nullptr;
@@ -71,22 +82,33 @@ struct glyph_ref
     int32_t typeface = 0;
     uint32_t codepoint = 0;
     bool notdef = false;
+    int32_t fallback = -1;  // the fallback face that draws it for `typeface`; -1: its own face
 };
+
+// The face that draws a glyph, numbered as source_faces counts them.
+inline int32_t source_of(const glyph_ref& g)
+{
+    return g.fallback >= 0 ? typeface_faces + g.fallback : g.typeface;
+}
 
 // What a build did, for the program's summary; on failure, what the failure was about.
 struct build_report
 {
     long glyphs = 0;                 // glyphs packed into the texture (no-char box included)
-    qovarray<uint32_t> missing;      // code points of the set no face maps, ascending; control
-                                     // codes (U+0000-U+001F, U+007F-U+009F) left out
+    qovarray<uint32_t> missing;      // code points of the set no face maps (fallbacks
+                                     // included), ascending; control codes (U+0000-U+001F,
+                                     // U+007F-U+009F) left out
     int32_t texture_width = 0;       // the first page's size
     int32_t texture_height = 0;
     long pages = 0;                  // texture pages, each at most max_width x max_height
     double occupancy = 0.0;          // share of the pages covered by glyph rectangles, 0-1
     long kerning_pairs = 0;
-    // face_unreadable, face_size_missing, bad_argument for a variation: the typeface number
-    // of the face, else -1.
+    long fallback_glyphs = 0;        // glyphs drawn from fallback faces
+    // face_unreadable, face_size_missing, bad_argument for a variation or a palette: the face
+    // as source_of numbers it, else -1.
     int32_t failed_face = -1;
+    // bad_argument for options.palette: the palettes that face has.
+    int32_t palettes = 0;
     // face_size_missing: the pixel sizes (ppem) the bitmap face has, ascending.
     qovarray<int32_t> face_sizes;
     // glyph_too_wide: the glyph and the size (pixels) it takes with its padding on both sides;
@@ -100,8 +122,9 @@ struct build_report
 };
 
 // Builds an atlas into *out (replaced only on success). bad_argument for options out of range,
-// no regular face, or a face's variation the font does not have (failed_face names it;
-// check_variation says why); face_unreadable when a face cannot be opened; face_size_missing when a
+// no regular face, a face's variation the font does not have (failed_face names it;
+// check_variation says why), or in colour mode a palette beyond a face's palettes (failed_face
+// and palettes say which); face_unreadable when a face cannot be opened; face_size_missing when a
 // bitmap face lacks the size; empty_charset when no code point of the set has a glyph in any
 // face; glyph_too_wide when a glyph does not fit in a max_width x max_height page; too_large
 // when the pages would reach 2^31 bytes; no_memory. Sizes are checked from the glyphs'

@@ -2,6 +2,8 @@
 
 #include "font/builder/ft_faces.hpp"
 
+#include FT_COLOR_H
+
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -34,38 +36,64 @@ status ft_faces::open(const build_options& options, int32_t* failed)
         library = nullptr;
         return status::no_memory;
     }
-    for (int t = 0; t < 4; t++) {
-        const face_spec& spec = options.faces[t];
-        if (spec.path == nullptr) continue;
-        if (failed != nullptr) *failed = t;
-        if (FT_New_Face(library, spec.path, spec.index, &faces[t]) != 0) {
-            faces[t] = nullptr;
-            return status::face_unreadable;
-        }
-        if (spec.variation != nullptr) {
-            const status v = set_variation(t, spec.variation);
-            if (v != status::ok) return v;
-        }
-        if (options.mode == glyph_mode::color && has_color_strikes(faces[t]) &&
-            !FT_IS_SCALABLE(faces[t])) {
-            if (!select_strike(t, options.size.em64)) return status::face_unreadable;
+    for (int source = 0; source < source_faces; source++) {
+        const bool fallback = source >= typeface_faces;
+        const face_spec& spec =
+            fallback ? options.fallbacks[source - typeface_faces] : options.faces[source];
+        if (spec.path == nullptr) {
+            if (fallback) break;  // the list ends
             continue;
         }
-        // At 72 dpi a 26.6 point is a 26.6 pixel: the em asked for, exactly.
-        const FT_Error e = FT_Set_Char_Size(faces[t], 0, options.size.em64, 72, 72);
-        if (e == 0) continue;
-        const bool bitmap_only = !FT_IS_SCALABLE(faces[t]) && faces[t]->num_fixed_sizes > 0;
-        return bitmap_only ? status::face_size_missing : status::face_unreadable;
+        if (failed != nullptr) *failed = source;
+        const status s = open_face(spec, options, source);
+        if (s != status::ok) return s;
     }
     if (failed != nullptr) *failed = -1;
     return status::ok;
 }
 
+status ft_faces::open_face(const face_spec& spec, const build_options& options, int source)
+{
+    scales[source] = 1;
+    if (FT_New_Face(library, spec.path, spec.index, &faces[source]) != 0) {
+        faces[source] = nullptr;
+        return status::face_unreadable;
+    }
+    FT_Face f = faces[source];
+    if (spec.variation != nullptr) {
+        const status v = set_variation(source, spec.variation);
+        if (v != status::ok) return v;
+    }
+    if (options.mode == glyph_mode::color && !select_palette(source, options.palette))
+        return status::bad_argument;
+    if (options.mode == glyph_mode::color && has_color_strikes(f) && !FT_IS_SCALABLE(f))
+        return select_strike(source, options.size.em64) ? status::ok : status::face_unreadable;
+    // At 72 dpi a 26.6 point is a 26.6 pixel: the em asked for, exactly.
+    if (FT_Set_Char_Size(f, 0, options.size.em64, 72, 72) == 0) return status::ok;
+    const bool bitmap_only = !FT_IS_SCALABLE(f) && f->num_fixed_sizes > 0;
+    return bitmap_only ? status::face_size_missing : status::face_unreadable;
+}
+
+// Layered colour glyphs take their colours from the palette; layers drawn in the text's own
+// colour become white, so that the renderer's tint reaches them as it reaches plain text.
+bool ft_faces::select_palette(int source, int32_t palette)
+{
+    FT_Palette_Data data;
+    if (FT_Palette_Data_Get(faces[source], &data) != 0 || data.num_palettes == 0)
+        return true;  // nothing to choose from: the palette asked for does not apply
+    palette_counts[source] = data.num_palettes;
+    if (palette < 0 || palette >= data.num_palettes) return false;
+    if (FT_Palette_Select(faces[source], (FT_UShort)palette, nullptr) != 0) return false;
+    const FT_Color white = {255, 255, 255, 255};
+    FT_Palette_Set_Foreground_Color(faces[source], white);
+    return true;
+}
+
 // FreeType sizes a bitmap-only face only to a strike's own size: the smallest strike not
 // smaller than the em (shrinking loses least), else the largest, resized afterwards.
-bool ft_faces::select_strike(int typeface, int32_t em64)
+bool ft_faces::select_strike(int source, int32_t em64)
 {
-    const FT_Face f = faces[typeface];
+    const FT_Face f = faces[source];
     int best = -1;
     for (int k = 0; k < f->num_fixed_sizes; k++) {
         const FT_Pos ppem = f->available_sizes[k].y_ppem;
@@ -77,18 +105,18 @@ bool ft_faces::select_strike(int typeface, int32_t em64)
     if (best < 0 || FT_Select_Size(f, best) != 0) return false;
     const FT_Pos ppem = f->available_sizes[best].y_ppem;
     if (ppem <= 0) return false;
-    scales[typeface] = (double)em64 / (double)ppem;
+    scales[source] = (double)em64 / (double)ppem;
     return true;
 }
 
-status ft_faces::set_variation(int typeface, const char* text)
+status ft_faces::set_variation(int source, const char* text)
 {
     variation_check check;
-    const status s = apply_variation(library, faces[typeface], text, &check);
+    const status s = apply_variation(library, faces[source], text, &check);
     if (s != status::ok) return s;
     if (check.fault != variation_fault::none) return status::bad_argument;
-    varied[typeface] = true;
-    std::memcpy(styles[typeface], check.style, sizeof styles[typeface]);
+    varied[source] = true;
+    std::memcpy(styles[source], check.style, sizeof styles[source]);
     return status::ok;
 }
 
@@ -96,6 +124,8 @@ bool has_color_strikes(FT_Face face)
 {
     return face != nullptr && FT_HAS_COLOR(face) && face->num_fixed_sizes > 0;
 }
+
+bool has_color_glyphs(FT_Face face) { return face != nullptr && FT_HAS_COLOR(face); }
 
 FT_Int32 load_flags(glyph_mode mode)
 {
@@ -164,6 +194,8 @@ void measure_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32
                    int32_t* width, int32_t* height)
 {
     *width = *height = 0;
+    // A colour glyph's size is its strike's or its layers', neither known before rendering.
+    if (mode == glyph_mode::color && has_color_glyphs(face)) return;
     const FT_Int32 flags = load_flags(mode) & ~FT_LOAD_RENDER;
     if ((notdef ? FT_Load_Glyph(face, 0, flags) : FT_Load_Char(face, c, flags)) != 0) return;
     const FT_GlyphSlot slot = face->glyph;
@@ -289,7 +321,7 @@ status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int3
 {
     *out = glyph_image();
     FT_Int32 flags = load_flags(mode);
-    if (mode == glyph_mode::color && has_color_strikes(face)) flags |= FT_LOAD_COLOR;
+    if (mode == glyph_mode::color && has_color_glyphs(face)) flags |= FT_LOAD_COLOR;
     if ((notdef ? FT_Load_Glyph(face, 0, flags) : FT_Load_Char(face, c, flags)) != 0)
         return status::ok;
     const FT_GlyphSlot slot = face->glyph;

@@ -27,34 +27,40 @@ class ft_faces
     ft_faces(const ft_faces&) = delete;
     ft_faces& operator=(const ft_faces&) = delete;
 
-    // Starts a library, opens every face of the options, sets its variation (when it has one)
-    // and then its size; in colour mode a bitmap-only face with colour strikes gets the
-    // strike nearest above the size (else the largest), scaled by strike_scale.
+    // Starts a library, opens every face of the options (the four typefaces and the
+    // fallbacks, numbered as source_faces counts them), sets its variation (when it has one)
+    // and then its size; in colour mode a bitmap-only face with colour strikes gets the strike
+    // nearest above the size (else the largest), scaled by strike_scale, and a face with
+    // colour palettes takes options.palette, its foreground white.
     // face_unreadable when a face cannot be opened; face_size_missing when a bitmap-only face
     // lacks the size (the face stays open, for its sizes); bad_argument when the font lacks
-    // the variation; *failed (when not null) is then the face's typeface number. no_memory
-    // when FreeType cannot start.
+    // the variation or the palette (palettes() then says how many it has); *failed (when not
+    // null) is then the face's number. no_memory when FreeType cannot start.
     status open(const build_options& options, int32_t* failed = nullptr);
-    FT_Face face(int typeface) const { return faces[typeface]; }  // null: no such face
+    FT_Face face(int source) const { return faces[source]; }  // null: no such face
     FT_Library ft_library() const { return library; }
     // What the face's pixels and metrics are multiplied by to reach the size asked: 1 but for
     // a colour strike of another size.
-    double strike_scale(int typeface) const { return scales[typeface]; }
+    double strike_scale(int source) const { return scales[source]; }
     // The style name of a face's variation (see variation_check); null for a face without one.
-    const char* instance_style(int typeface) const
+    const char* instance_style(int source) const
     {
-        return varied[typeface] ? styles[typeface] : nullptr;
+        return varied[source] ? styles[source] : nullptr;
     }
+    int32_t palettes(int source) const { return palette_counts[source]; }  // 0: none
 
   private:
-    status set_variation(int typeface, const char* text);
-    bool select_strike(int typeface, int32_t em64);
+    status open_face(const face_spec& spec, const build_options& options, int source);
+    status set_variation(int source, const char* text);
+    bool select_strike(int source, int32_t em64);
+    bool select_palette(int source, int32_t palette);
 
     FT_Library library = nullptr;
-    FT_Face faces[4] = {};
-    bool varied[4] = {};
-    double scales[4] = {1, 1, 1, 1};
-    char styles[4][64] = {};
+    FT_Face faces[source_faces] = {};
+    bool varied[source_faces] = {};
+    double scales[source_faces] = {};
+    int32_t palette_counts[source_faces] = {};
+    char styles[source_faces][64] = {};
 };
 
 // One rendered glyph: width x height pixels of `channels` bytes (interleaved: R, G, B and, with
@@ -75,14 +81,18 @@ struct glyph_image
 // mtsdf as the distance fields (spread pixels) of the unhinted outline, made by the sdf unit,
 // in the same box whatever the field. In colour mode a face with colour strikes is loaded in
 // colour (its premultiplied BGRA made straight RGBA), its pixels and metrics resized by
-// `scale` (strike_scale); any other glyph is aa's coverage in the alpha of white. A glyph
+// `scale` (strike_scale), and a layered colour glyph painted by FreeType; any other glyph is
+// aa's coverage in the alpha of white. A glyph
 // FreeType fails to load or render, or whose outline cannot be walked, comes back empty with
 // advance 0; no_memory.
 status render_glyph(FT_Face face, uint32_t c, bool notdef, glyph_mode mode, int32_t spread,
                     double scale, glyph_image* out);
 
-// Whether glyphs of the face load in colour in colour mode: it has colour bitmap strikes.
-// Colour layers of scalable outlines are not handled: such a face renders as text.
+// Whether glyphs of the face load in colour in colour mode: it has colour bitmap strikes or
+// colour layers (FreeType paints those in the selected palette).
+bool has_color_glyphs(FT_Face face);
+
+// Whether it has colour bitmap strikes (CBDT, sbix), which size by strike rather than scaling.
 bool has_color_strikes(FT_Face face);
 
 // A size no glyph of a scalable face renders beyond, from the face's bounding box at its set

@@ -60,9 +60,10 @@ void work(shared_work* w)
         const long last = first + batch < w->n ? first + batch : w->n;
         for (long i = first; i < last; i++) {
             const glyph_task& t = w->tasks[i];
-            const status s = render_glyph(faces.face(t.typeface), t.codepoint, t.notdef,
+            const int32_t f = source_of(t);
+            const status s = render_glyph(faces.face(f), t.codepoint, t.notdef,
                                           w->options->mode, w->options->spread,
-                                          faces.strike_scale(t.typeface), &w->images[i]);
+                                          faces.strike_scale(f), &w->images[i]);
             if (s != status::ok) fail(w, s);
         }
         w->done.fetch_add(last - first);

@@ -67,28 +67,44 @@ inline void put(unsigned char* d, const unsigned char rgb[3], uint32_t s)
     blend_over(d, rgb, s);
 }
 
-// A glyph whose rectangle lands unscaled at whole pixel (x0, y0).
-void stamp_direct(qovimage* img, const qovimage& tex, const atlas::rect& r, long x0, long y0,
-                  const shading& s)
+// Where a rectangle stamped unscaled at image pixel (x, y) lies on both the image and its
+// texture: w x h texels from (sx, sy) go to (x, y) on.
+struct direct_area
+{
+    long sx = 0, sy = 0, x = 0, y = 0, w = 0, h = 0;
+};
+
+bool clip_direct(const qovimage& img, const qovimage& tex, const atlas::rect& r, long x0,
+                 long y0, direct_area* a)
 {
     long sx0 = r.x, sy0 = r.y, w = r.w, h = r.h;
     if (x0 < 0) sx0 -= x0, w += x0, x0 = 0;
     if (y0 < 0) sy0 -= y0, h += y0, y0 = 0;
-    if (w > (long)img->Nx - x0) w = (long)img->Nx - x0;
-    if (h > (long)img->Ny - y0) h = (long)img->Ny - y0;
-    if (sx0 < 0 || sy0 < 0) return;
+    if (w > (long)img.Nx - x0) w = (long)img.Nx - x0;
+    if (h > (long)img.Ny - y0) h = (long)img.Ny - y0;
+    if (sx0 < 0 || sy0 < 0) return false;
     if (w > (long)tex.Nx - sx0) w = (long)tex.Nx - sx0;
     if (h > (long)tex.Ny - sy0) h = (long)tex.Ny - sy0;
-    for (long y = 0; y < h; y++) {
-        const unsigned char* src = tex.data + 4 * (sx0 + (sy0 + y) * (long)tex.Nx);
-        unsigned char* dst = img->data + 4 * (x0 + (y0 + y) * (long)img->Nx);
+    *a = direct_area{sx0, sy0, x0, y0, w, h};
+    return w > 0 && h > 0;
+}
+
+// A glyph whose rectangle lands unscaled at whole pixel (x0, y0).
+void stamp_direct(qovimage* img, const qovimage& tex, const atlas::rect& r, long x0, long y0,
+                  const shading& s)
+{
+    direct_area a;
+    if (!clip_direct(*img, tex, r, x0, y0, &a)) return;
+    for (long y = 0; y < a.h; y++) {
+        const unsigned char* src = tex.data + 4 * (a.sx + (a.sy + y) * (long)tex.Nx);
+        unsigned char* dst = img->data + 4 * (a.x + (a.y + y) * (long)img->Nx);
         if (s.median) {
-            for (long x = 0; x < w; x++) {
+            for (long x = 0; x < a.w; x++) {
                 const unsigned char* t = src + 4 * x;
                 put(dst + 4 * x, s.rgb, s.lut[median(t[0], t[1], t[2])]);
             }
         } else {
-            for (long x = 0; x < w; x++) put(dst + 4 * x, s.rgb, s.lut[src[4 * x + 3]]);
+            for (long x = 0; x < a.w; x++) put(dst + 4 * x, s.rgb, s.lut[src[4 * x + 3]]);
         }
     }
 }
@@ -112,39 +128,83 @@ inline double bilinear(const qovimage& tex, const atlas::rect& r, long i, long j
     return top * (1 - fy) + bottom * fy;
 }
 
-// Any other glyph: every pixel whose centre lies in the quad samples the rectangle bilinearly.
-void stamp_sampled(qovimage* img, const qovimage& tex, const placed_glyph& g, double margin,
-                   const shading& s)
+// Calls sample(pixel, i, j, fx, fy) for every image pixel whose centre lies in glyph g's quad
+// (placed `margin` pixels in): the pixel's bytes and where its centre falls in the rectangle,
+// between texels (i, j) and (i + 1, j + 1) at fractions fx, fy.
+template <typename F>
+void for_each_sample(qovimage* img, const placed_glyph& g, double margin, F sample)
 {
     const double gx = g.x + margin, gy = g.y + margin;
     if (!(g.w > 0.0f && g.h > 0.0f)) return;
-    long px0 = (long)std::ceil(gx - 0.5), px1 = (long)std::ceil(gx + g.w - 0.5);
-    long py0 = (long)std::ceil(gy - 0.5), py1 = (long)std::ceil(gy + g.h - 0.5);
-    if (px0 < 0) px0 = 0;
-    if (py0 < 0) py0 = 0;
-    if (px1 > img->Nx) px1 = img->Nx;
-    if (py1 > img->Ny) py1 = img->Ny;
+    const long px0 = std::max((long)std::ceil(gx - 0.5), 0L);
+    const long py0 = std::max((long)std::ceil(gy - 0.5), 0L);
+    const long px1 = std::min((long)std::ceil(gx + g.w - 0.5), (long)img->Nx);
+    const long py1 = std::min((long)std::ceil(gy + g.h - 0.5), (long)img->Ny);
     const double kx = g.source.w / (double)g.w, ky = g.source.h / (double)g.h;
     for (long py = py0; py < py1; py++) {
         const double v = (py + 0.5 - gy) * ky - 0.5;
         const long j = (long)std::floor(v);
-        const double fy = v - j;
         unsigned char* row = img->data + 4 * py * (long)img->Nx;
         for (long px = px0; px < px1; px++) {
             const double u = (px + 0.5 - gx) * kx - 0.5;
             const long i = (long)std::floor(u);
-            const double fx = u - i;
-            // Each channel is interpolated first and the median taken after, as a GPU's
-            // filtered sample gives it to a shader: the median of interpolated channels keeps
-            // a corner that interpolated medians would round.
-            const double value =
-                s.median ? median(bilinear(tex, g.source, i, j, fx, fy, 0),
-                                  bilinear(tex, g.source, i, j, fx, fy, 1),
-                                  bilinear(tex, g.source, i, j, fx, fy, 2))
-                         : bilinear(tex, g.source, i, j, fx, fy, 3);
-            put(row + 4 * px, s.rgb, (uint32_t)std::lround(s.alpha * 255.0 * coverage(s, value)));
+            sample(row + 4 * px, i, j, u - i, v - j);
         }
     }
+}
+
+// Any other glyph: every pixel whose centre lies in the quad samples the rectangle bilinearly.
+void stamp_sampled(qovimage* img, const qovimage& tex, const placed_glyph& g, double margin,
+                   const shading& s)
+{
+    const atlas::rect& r = g.source;
+    for_each_sample(img, g, margin, [&](unsigned char* d, long i, long j, double fx, double fy) {
+        // Each channel is interpolated first and the median taken after, as a GPU's filtered
+        // sample gives it to a shader: the median of interpolated channels keeps a corner that
+        // interpolated medians would round.
+        const double value = s.median ? median(bilinear(tex, r, i, j, fx, fy, 0),
+                                               bilinear(tex, r, i, j, fx, fy, 1),
+                                               bilinear(tex, r, i, j, fx, fy, 2))
+                                      : bilinear(tex, r, i, j, fx, fy, 3);
+        put(d, s.rgb, (uint32_t)std::lround(s.alpha * 255.0 * coverage(s, value)));
+    });
+}
+
+// A colour glyph landing unscaled at whole pixel (x0, y0): each texel's own colour, its alpha
+// times the text colour's.
+void stamp_color_direct(qovimage* img, const qovimage& tex, const atlas::rect& r, long x0,
+                        long y0, uint32_t opacity)
+{
+    direct_area a;
+    if (!clip_direct(*img, tex, r, x0, y0, &a)) return;
+    for (long y = 0; y < a.h; y++) {
+        const unsigned char* src = tex.data + 4 * (a.sx + (a.sy + y) * (long)tex.Nx);
+        unsigned char* dst = img->data + 4 * (a.x + (a.y + y) * (long)img->Nx);
+        for (long x = 0; x < a.w; x++) put(dst + 4 * x, src + 4 * x, opacity * src[4 * x + 3]);
+    }
+}
+
+// A scaled colour glyph: the four channels interpolated premultiplied, so that transparent
+// texels lend no colour, then made straight again.
+void stamp_color_sampled(qovimage* img, const qovimage& tex, const placed_glyph& g,
+                         double margin, uint32_t opacity)
+{
+    const atlas::rect& r = g.source;
+    for_each_sample(img, g, margin, [&](unsigned char* d, long i, long j, double fx, double fy) {
+        const double weight[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+        double sum[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 4; k++) {
+            const long ti = i + (k & 1), tj = j + (k >> 1);
+            const double a = texel(tex, r, ti, tj, 3) * weight[k];
+            for (int c = 0; c < 3; c++) sum[c] += texel(tex, r, ti, tj, c) * a;
+            sum[3] += a;
+        }
+        if (sum[3] <= 0.0) return;
+        unsigned char rgb[3];
+        for (int c = 0; c < 3; c++)
+            rgb[c] = (unsigned char)std::min(255L, std::lround(sum[c] / sum[3]));
+        put(d, rgb, (uint32_t)std::lround(opacity * sum[3]));
+    });
 }
 
 bool lands_on_pixels(const placed_glyph& g)
@@ -179,7 +239,7 @@ atlas::status render(const layout_result& laid, const atlas::atlas& a,
     if (resolved != atlas::status::ok) return resolved;
     const atlas::glyph_mode mode = facts->mode;
     if (mode != atlas::glyph_mode::mono && mode != atlas::glyph_mode::aa &&
-        !atlas::is_distance_field(mode))
+        mode != atlas::glyph_mode::color && !atlas::is_distance_field(mode))
         return atlas::status::bad_argument;
     int32_t w = 0, h = 0;
     const atlas::status size = image_size(laid, options.margin, &w, &h);
@@ -197,7 +257,14 @@ atlas::status render(const layout_result& laid, const atlas::atlas& a,
         const placed_glyph& g = laid.glyphs[k];
         if (g.source.page < 0 || g.source.page >= a.pages.size()) continue;
         const qovimage& page = a.pages[g.source.page].image;
-        if (lands_on_pixels(g))
+        const bool direct = lands_on_pixels(g);
+        if (mode == atlas::glyph_mode::color && atlas::colored_glyph(a, g.source)) {
+            if (direct)
+                stamp_color_direct(&img, page, g.source, (long)g.x + options.margin,
+                                   (long)g.y + options.margin, options.color[3]);
+            else
+                stamp_color_sampled(&img, page, g, options.margin, options.color[3]);
+        } else if (direct)
             stamp_direct(&img, page, g.source, (long)g.x + options.margin,
                          (long)g.y + options.margin, s);
         else

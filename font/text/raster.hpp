@@ -12,6 +12,11 @@
 // clamp(d + 1/2) with d = (v - 128) / 128 x spread x scale the signed distance in output
 // pixels.
 //
+// A colour atlas holds text glyphs in white, their coverage in alpha, which the text colour
+// tints as aa's; any other glyph (emoji) keeps its own colours, its alpha multiplied by the
+// text colour's alpha; scaled, its four channels are interpolated premultiplied (transparent
+// texels lend no colour) and made straight again.
+//
 // Compositing, source over destination, in integers (c: colour, a: alpha, 0 ... 255), with the
 // source alpha kept unrounded so that faint coverage does not skew the colour mix:
 //   s = colour.a x coverage                      source alpha, scaled by 255^2 (0 ... 65025)

@@ -1,11 +1,7 @@
-// Colour atlases: emoji against FreeType's own colour bitmap resized by an area filter written
-// here (each source pixel spread over the output pixels it overlaps), text against aa's
-// coverage and FreeType's, 4-channel pages, the 4.3 file round trip and qovatlas make.
+// Colour atlases: text against aa's coverage and FreeType's, 4-channel pages, the 4.3 file
+// round trip and qovatlas make. Colour glyphs against FreeType's: test_color_fonts.cpp.
 
 #include <gtest/gtest.h>
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +14,7 @@
 #include "font/atlas/resolved.hpp"
 #include "font/builder/builder.hpp"
 #include "tests/builder/builder_fixture.hpp"
+#include "tests/builder/color_reference.hpp"
 #include "tests/builder/ft_direct.hpp"
 #include "tests/font/fonttest_util.hpp"
 #include "tests/tools/toolstest_run.hpp"
@@ -31,165 +28,7 @@ namespace
 
 using atlas::glyph_mode;
 
-const std::string emoji_font = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 const uint32_t emoji[] = {0x2764, 0x1F600, 0x1F680};  // ascending, as the set must be
-
-// One glyph as the reference makes it: straight RGBA, width x height, and its metrics.
-struct color_glyph
-{
-    int width = 0, height = 0, left = 0, top = 0;
-    int64_t advance64 = 0;
-    std::vector<unsigned char> rgba;
-};
-
-// FreeType's colour face at the strike nearest above px (else the largest), as a user would
-// set it up; scale is px over the strike's size.
-class emoji_face
-{
-  public:
-    explicit emoji_face(int px)
-    {
-        FT_Init_FreeType(&library);
-        if (FT_New_Face(library, emoji_font.c_str(), 0, &face) != 0) {
-            face = nullptr;
-            return;
-        }
-        int pick = -1;
-        for (int k = 0; k < face->num_fixed_sizes; k++) {
-            const long ppem = face->available_sizes[k].y_ppem >> 6;
-            const long best = pick < 0 ? 0 : face->available_sizes[pick].y_ppem >> 6;
-            const bool above = ppem >= px, best_above = pick >= 0 && best >= px;
-            if (pick < 0 || (above && (!best_above || ppem < best)) ||
-                (!above && !best_above && ppem > best))
-                pick = k;
-        }
-        if (pick < 0 || FT_Select_Size(face, pick) != 0) return;
-        scale = px * 64.0 / (double)face->available_sizes[pick].y_ppem;
-    }
-    ~emoji_face()
-    {
-        if (face) FT_Done_Face(face);
-        FT_Done_FreeType(library);
-    }
-    emoji_face(const emoji_face&) = delete;
-    emoji_face& operator=(const emoji_face&) = delete;
-
-    // The glyph of c: premultiplied BGRA accumulated into the output pixels each source pixel
-    // overlaps (weight: the overlap's area in output pixels), then made straight.
-    color_glyph render(uint32_t c) const
-    {
-        color_glyph g;
-        if (FT_Load_Char(face, c, FT_LOAD_COLOR) != 0) return g;
-        const FT_Bitmap& b = face->glyph->bitmap;
-        if (b.pixel_mode != FT_PIXEL_MODE_BGRA) return g;
-        g.width = (int)std::ceil(b.width * scale);
-        g.height = (int)std::ceil(b.rows * scale);
-        g.left = (int)std::lround(face->glyph->bitmap_left * scale);
-        g.top = (int)std::lround(face->glyph->bitmap_top * scale);
-        g.advance64 = std::llround(face->glyph->advance.x * scale);
-        std::vector<double> sum((size_t)g.width * g.height * 4, 0.0);
-        for (unsigned sy = 0; sy < b.rows; sy++)
-            for (unsigned sx = 0; sx < b.width; sx++) {
-                const unsigned char* bgra = b.buffer + (long)sy * b.pitch + 4 * sx;
-                const double x0 = sx * scale, x1 = (sx + 1) * scale;
-                const double y0 = sy * scale, y1 = (sy + 1) * scale;
-                for (int oy = (int)y0; oy < g.height && oy < y1; oy++)
-                    for (int ox = (int)x0; ox < g.width && ox < x1; ox++) {
-                        const double wx = std::min(x1, ox + 1.0) - std::max(x0, (double)ox);
-                        const double wy = std::min(y1, oy + 1.0) - std::max(y0, (double)oy);
-                        double* s = &sum[((size_t)oy * g.width + ox) * 4];
-                        s[0] += wx * wy * bgra[2];  // BGRA to RGBA
-                        s[1] += wx * wy * bgra[1];
-                        s[2] += wx * wy * bgra[0];
-                        s[3] += wx * wy * bgra[3];
-                    }
-            }
-        for (size_t i = 0; i < sum.size(); i += 4) {
-            const double a = sum[i + 3];
-            for (int k = 0; k < 3; k++) {
-                const double straight = a > 0 ? std::floor(sum[i + k] * 255 / a + 0.5) : 0;
-                g.rgba.push_back((unsigned char)std::min(255.0, straight));
-            }
-            g.rgba.push_back((unsigned char)std::floor(a + 0.5));
-        }
-        return g;
-    }
-
-    FT_Face face = nullptr;
-    FT_Library library = nullptr;
-    double scale = 0;
-};
-
-atlas::build_options color_options(const char* path, glyph_mode mode, int px)
-{
-    atlas::build_options o;
-    o.faces[0].path = path;
-    o.mode = mode;
-    o.size = atlas::size_from_pixels(px);
-    o.threads = 2;
-    return o;
-}
-
-const atlas::resolved_glyph* find_glyph(const atlas::atlas& a, uint32_t c)
-{
-    const qovarray<atlas::resolved_glyph>& gs = a.facts.get()->faces[0].glyphs;
-    for (long i = 0; i < gs.length; i++)
-        if (gs[i].code == c) return &gs[i];
-    return nullptr;
-}
-
-// The texel of a glyph's pixel (x, y) of channel ch: inside the padding of its rectangle.
-int texel(const atlas::atlas& a, const atlas::resolved_glyph& g, int ch, int x, int y)
-{
-    return a.pages[g.box.page].image(ch, g.box.x + a.padding + x, g.box.y + a.padding + y);
-}
-
-TEST(ColorMode, EmojiEqualFreeTypesColourBitmapResized)
-{
-    const int sizes[] = {32, 20, 109};  // shrunk by 3.4 and by 5.45; the strike as it is
-    for (int px : sizes) {
-        SCOPED_TRACE("px " + std::to_string(px));
-        emoji_face ref(px);
-        ASSERT_NE(ref.face, nullptr);
-        ASSERT_GT(ref.scale, 0);
-        atlas::build_options o = color_options(emoji_font.c_str(), glyph_mode::color, px);
-        for (uint32_t c : emoji) o.codepoints.append(c);
-        atlas::atlas a;
-        atlas::build_report report;
-        ASSERT_EQ(atlas::build(o, &a, &report), atlas::status::ok);
-        ASSERT_EQ(a.mode, glyph_mode::color);
-        const atlas::resolved_face& face = a.facts.get()->faces[0];
-        EXPECT_EQ(face.ascender64, std::llround(ref.face->size->metrics.ascender * ref.scale));
-        EXPECT_EQ(face.lineheight64, std::llround(ref.face->size->metrics.height * ref.scale));
-        for (uint32_t c : emoji) {
-            SCOPED_TRACE("U+" + std::to_string(c));
-            const color_glyph want = ref.render(c);
-            ASSERT_GT(want.width, 0);
-            const atlas::resolved_glyph* g = find_glyph(a, c);
-            ASSERT_NE(g, nullptr);
-            EXPECT_EQ(g->width, want.width);
-            EXPECT_EQ(g->height, want.height);
-            EXPECT_EQ(g->xbearing, want.left);
-            EXPECT_EQ(g->ybearing, want.top);
-            EXPECT_EQ(g->advance64, want.advance64);
-            ASSERT_EQ(g->width, want.width);
-            ASSERT_EQ(g->height, want.height);
-            long off = 0, opaque = 0, coloured = 0;
-            for (int y = 0; y < want.height; y++)
-                for (int x = 0; x < want.width; x++) {
-                    const unsigned char* w = &want.rgba[((size_t)y * want.width + x) * 4];
-                    for (int ch = 0; ch < 4; ch++)
-                        off += std::abs(texel(a, *g, ch, x, y) - w[ch]) > 1;
-                    opaque += w[3] == 255;
-                    coloured += w[3] > 0 && (w[0] != w[1] || w[1] != w[2]);
-                }
-            EXPECT_EQ(off, 0) << "channel values more than 1 from the reference";
-            // The reference is a real colour picture, not an empty or grey box.
-            EXPECT_GT(opaque, (long)want.width * want.height / 4);
-            EXPECT_GT(coloured, (long)want.width * want.height / 4);
-        }
-    }
-}
 
 TEST(ColorMode, TextIsWhiteWithAasCoverage)
 {
@@ -240,7 +79,7 @@ TEST(ColorMode, TextIsWhiteWithAasCoverage)
 // Four channels on every page; the 4.3 file gives back every byte and every glyph's facts.
 TEST(ColorMode, PagesHoldFourChannelsAndTheFileRoundTrips)
 {
-    atlas::build_options o = color_options(emoji_font.c_str(), glyph_mode::color, 32);
+    atlas::build_options o = color_options(emoji_font().c_str(), glyph_mode::color, 32);
     for (uint32_t c : emoji) o.codepoints.append(c);
     atlas::atlas a;
     atlas::build_report report;
@@ -286,7 +125,7 @@ TEST(ColorMode, MakeWritesAColourAtlas)
     fonttest::scratchdir dir;
     const std::string out = dir.path + "/e.qovatlas";
     const toolstest::runresult r = toolstest::run(
-        "qovatlas", {"make", emoji_font, "--px", "32", "--ranges", "U+1F600,U+1F680",
+        "qovatlas", {"make", emoji_font(), "--px", "32", "--ranges", "U+1F600,U+1F680",
                      "--mode", "color", "--quiet", "-o", out}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     atlas::atlas a;

@@ -42,7 +42,7 @@ TEST(Make, UsageErrorsNameTheOptionAndWriteNothing)
     struct usage_case
     {
         args a;
-        const char* named;  // what the one line must mention
+        std::string named;  // what the one line must mention
     };
     const std::string f = sans();
     const usage_case cases[] = {
@@ -89,6 +89,24 @@ TEST(Make, UsageErrorsNameTheOptionAndWriteNothing)
         {{inter() + "@", "-o", "x.atlas"}, "Semi Bold, Semi Bold Italic, Bold"},
         {{f + "@Bold", "-o", "x.atlas"}, "DejaVuSans.ttf is not a variable font"},
         {{collection + "#1@wght=400", "-o", "x.atlas"}, "wqy-microhei.ttc is not a variable"},
+        // The same through --variation and --instance, which set the face named before them.
+        {{inter(), "--variation", "SemiBold", "-o", "x.atlas"}, "--variation needs AXIS=VALUE"},
+        {{inter(), "--instance", "wght=600", "-o", "x.atlas"}, "--instance needs the name"},
+        {{"--instance", "Bold", inter(), "-o", "x.atlas"}, "name a face first"},
+        {{inter(), "--instance", "Bold", "--variation", "wght=300", "-o", "x.atlas"},
+         "already has an instance ('Bold')"},
+        {{inter() + "@Thin", "--instance", "Bold", "-o", "x.atlas"}, "already has an instance"},
+        {{f, "--bold", inter(), "--variation", "wght=1000", "-o", "x.atlas"},
+         "--bold: 'wght=1000' is outside the axis's range"},
+        {{inter(), "--instance", "Heavy", "-o", "x.atlas"}, "no instance 'Heavy'"},
+        {{f, "--fallback", f, "--variation", "wght=500", "-o", "x.atlas"},
+         "--fallback: " + f + " is not a variable font"},
+        {{f, "-o", "x.atlas", "--fallback"}, "--fallback needs a font file"},
+        {{f, "-o", "x.atlas", "--fallback", f, "--fallback", f, "--fallback", f, "--fallback", f,
+          "--fallback", f, "--fallback", f, "--fallback", f, "--fallback", f, "--fallback", f},
+         "at most 8 fallback faces"},
+        {{f, "-o", "x.atlas", "--palette", "-1"}, "--palette"},
+        {{f, "-o", "x.atlas", "--palette", "65536"}, "--palette"},
     };
     for (const usage_case& c : cases) {
         fonttest::scratchdir dir;
@@ -335,6 +353,80 @@ TEST(Make, DistanceFieldAtlasesThroughEveryOutput)
     }
 }
 
+// A colour atlas, text with emoji from a fallback face, to every output: RGBA BMFont pages
+// with every channel field 0 and no distanceField line, the JSON layout's type, info's list of
+// coloured glyphs, and render's image scaled and tinted as the library draws it.
+TEST(Make, ColourAtlasesThroughEveryOutput)
+{
+    fonttest::scratchdir dir;
+    const std::string emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    const args build = {sans(), "--fallback", emoji, "--ranges", "U+0020-U+007E,U+1F680,U+1F9E1",
+                        "--px", "24", "--mode", "color", "--quiet"};
+    auto make_to = [&](const std::vector<std::string>& more) {
+        args a = build;
+        a.insert(a.end(), more.begin(), more.end());
+        return make(a, dir).status;
+    };
+    const std::string file = dir.file("c.atlas");
+    ASSERT_EQ(make_to({"-o", file}), 0);
+    atlas::atlas a;
+    ASSERT_EQ(atlas::load(file.c_str(), &a), atlas::status::ok);
+    ASSERT_EQ(a.pages.length, 1);
+    EXPECT_EQ(a.pages[0].channels, 4);
+    const toolstest::runresult info = toolstest::run("qovatlas", {"info", file}, dir);
+    EXPECT_NE(info.out.find("\nmode: color\ncolored glyphs: 2 (U+1F680, U+1F9E1)\n"),
+              std::string::npos) << info.out;
+
+    ASSERT_EQ(make_to({"--format", "bmfont", "-o", dir.file("t.fnt")}), 0);
+    const std::string text = toolstest::slurp(dir.file("t.fnt"));
+    EXPECT_NE(text.find(" packed=0 alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0\n"),
+              std::string::npos) << text;
+    EXPECT_EQ(text.find("distanceField"), std::string::npos) << text;
+    const std::vector<unsigned char> png = fonttest::readfile(dir.file("t_0.png"));
+    EXPECT_EQ(fonttest::pngcolourtype(png), 6);
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    ASSERT_TRUE(fonttest::pngdecode(png.data(), png.size(), &w, &h, &rgba));
+    ASSERT_TRUE(w == a.pages[0].image.Nx && h == a.pages[0].image.Ny);
+    long wrong = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            wrong += !std::equal(rgba.begin() + 4 * ((long)y * w + x),
+                                 rgba.begin() + 4 * ((long)y * w + x) + 4,
+                                 exported_texel(a, 0, x, y).begin());
+    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(make_to({"--format", "bmfont-xml", "-o", dir.file("x.fnt")}), 0);
+    EXPECT_NE(toolstest::slurp(dir.file("x.fnt"))
+                  .find("alphaChnl=\"0\" redChnl=\"0\" greenChnl=\"0\" blueChnl=\"0\""),
+              std::string::npos);
+    ASSERT_EQ(make_to({"--format", "json", "-o", dir.file("j.json")}), 0);
+    const nlohmann::json j = nlohmann::json::parse(toolstest::slurp(dir.file("j.json")));
+    EXPECT_EQ(j["atlas"]["type"], "color");
+
+    const std::string words = "Lift-off \xF0\x9F\x9A\x80 with \xF0\x9F\xA7\xA1!";
+    write_file(dir.file("t.txt"), words);
+    const toolstest::runresult drawn =
+        toolstest::run("qovatlas", {"render", file, dir.file("t.txt"), "--px", "61", "--color",
+                                    "3080FF", "-o", dir.file("r.png")}, dir);
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const std::vector<unsigned char> image = fonttest::readfile(dir.file("r.png"));
+    ASSERT_TRUE(fonttest::pngdecode(image.data(), image.size(), &w, &h, &rgba));
+    text::layout_options lo;
+    lo.size_px = 61;
+    text::layout_result laid;
+    ASSERT_EQ(text::layout(words.data(), words.size(), a, lo, &laid), atlas::status::ok);
+    text::raster_options ro;
+    const unsigned char blue[4] = {0x30, 0x80, 0xFF, 0xFF};
+    std::copy(blue, blue + 4, ro.color);
+    qovimage want;
+    ASSERT_EQ(text::render(laid, a, ro, &want), atlas::status::ok);
+    EXPECT_TRUE(fonttest::sameimage(want, w, h, rgba));
+    long orange = 0;  // the heart keeps its own colour beside blue text
+    for (long i = 0; i < (long)w * h; i++)
+        orange += rgba[4 * i + 3] == 255 && rgba[4 * i] > 200 && rgba[4 * i + 2] < 80;
+    EXPECT_GT(orange, 50);
+}
+
 // A tiny bitmap-only font: one 4 x 8 'A' at 8 pixels.
 const char tiny_bdf[] =
     "STARTFONT 2.1\nFONT -test-tiny-medium-r-normal--8-80-75-75-c-40-iso10646-1\n"
@@ -494,6 +586,8 @@ TEST(Make, InstancesOfAVariableFontNamedInTheAtlas)
           "face italic: Inter, Bold\n", "face bold-italic: Inter, Semi Bold Italic\n"}},
         {{inter() + "@wght=350.5,slnt=-7.25"}, {"face regular: Inter, wght=350.5,slnt=-7.25\n"}},
         {{inter()}, {"face regular: Inter, Regular\n"}},  // the font as it opens
+        {{inter(), "--instance", "semi bold", "--bold", inter(), "--variation", "wght=700,slnt=-5"},
+         {"face regular: Inter, Semi Bold\n", "face bold: Inter, wght=700,slnt=-5\n"}},
         {{at_name}, {"face regular: DejaVu Sans, Book\n"}},
     };
     for (const auto& c : cases) {

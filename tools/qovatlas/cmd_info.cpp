@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -110,6 +111,35 @@ long kerning_pairs(const atlas::resolved& r)
     return n;
 }
 
+// The code points of a face whose glyphs draw in colours of their own ("U+1F600").
+std::vector<std::string> colored_glyphs(const atlas::atlas& a, const atlas::resolved_face& f)
+{
+    std::vector<std::string> list;
+    for (long g = 0; g < f.glyphs.size(); g++) {
+        if (!f.glyphs[g].rendered || !atlas::colored_glyph(a, f.glyphs[g].box)) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", (unsigned)f.glyphs[g].code);
+        list.push_back(name);
+    }
+    return list;
+}
+
+// "colored glyphs: 3 (U+1F600, U+1F680, U+2764)", the first few of every face in face order.
+void print_colored(const atlas::atlas& a, const atlas::resolved& r)
+{
+    const size_t shown = 8;
+    std::vector<std::string> all;
+    for (const atlas::resolved_face& f : r.faces) {
+        if (!f.has_ranges) continue;
+        const std::vector<std::string> list = colored_glyphs(a, f);
+        all.insert(all.end(), list.begin(), list.end());
+    }
+    std::printf("colored glyphs: %zu", all.size());
+    for (size_t k = 0; k < all.size() && k < shown; k++)
+        std::printf("%s%s", k == 0 ? " (" : ", ", all[k].c_str());
+    std::printf("%s\n", all.empty() ? "" : all.size() > shown ? ", ...)" : ")");
+}
+
 void print_text(const atlas::atlas& a, const atlas::resolved& r)
 {
     std::printf("version: %s\n", version_name(a));
@@ -128,6 +158,7 @@ void print_text(const atlas::atlas& a, const atlas::resolved& r)
                     2 * r.spread);
     else
         std::printf("mode: %s\n", mode_name(r.mode));
+    if (r.mode == atlas::glyph_mode::color) print_colored(a, r);
     std::printf("padding: %d\n", r.padding);
     std::printf("packing: %s\n", pack_name(r.pack));
     std::printf("glyphs: %ld\n", r.slot_boxes.size());
@@ -150,6 +181,8 @@ void print_json(const atlas::atlas& a, const atlas::resolved& r)
         faces.push_back({{"typeface", atlas::typeface_name(t)},
                          {"family", std::string(f.family)},
                          {"style", std::string(f.style)}});
+        if (r.mode == atlas::glyph_mode::color && f.has_ranges)
+            faces.back()["colored_glyphs"] = colored_glyphs(a, f);
     }
     nlohmann::ordered_json pages = nlohmann::ordered_json::array();
     for (long p = 0; p < r.pages.size(); p++)

@@ -13,6 +13,7 @@
 #include "font/export/export.hpp"
 #include "tools/qovatlas/cli.hpp"
 #include "tools/qovatlas/commands.hpp"
+#include "tools/qovatlas/cmd_make_faces.hpp"
 #include "tools/qovatlas/cmd_make_summary.hpp"
 
 namespace qov
@@ -27,9 +28,10 @@ const char* const sub = "make";
 
 const char* const help =
     "usage: qovatlas make REGULAR [--bold F] [--italic F] [--bold-italic F]\n"
+    "                     [--variation AXES | --instance NAME] [--fallback F ...]\n"
     "                     [--size PT | --px N] [--charset LIST] [--ranges LIST]\n"
     "                     [--chars-file F] [--mode M] [--spread N] [--padding N]\n"
-    "                     [--pack grid|tight] [--max-size WxH] [--max-width N]\n"
+    "                     [--palette N] [--pack grid|tight] [--max-size WxH] [--max-width N]\n"
     "                     [--no-kerning] [--threads N] [--format F] [--quiet] [--json]\n"
     "                     -o OUT\n"
     "\n"
@@ -37,9 +39,14 @@ const char* const help =
     "A face of a collection is FILE#INDEX (fonts.ttc#2). An instance of a variable font is\n"
     "FILE@NAME, a named instance, case and spaces aside (Inter.var.ttf@SemiBold), or\n"
     "FILE@TAG=VALUE,..., design coordinates of any of its axes, the others at their defaults\n"
-    "(Inter.var.ttf@wght=600,slnt=-5); FILE#INDEX@... for both. The atlas takes the instance\n"
-    "as the face's style name.\n"
+    "(Inter.var.ttf@wght=600,slnt=-5); FILE#INDEX@... for both. --variation TAG=VALUE,... and\n"
+    "--instance NAME say the same of the face named just before them:\n"
+    "  qovatlas make Inter.ttf --instance SemiBold --bold Inter.ttf --variation wght=800 ...\n"
+    "The atlas takes the instance as the face's style name.\n"
     "\n"
+    "  --fallback F      a face for the characters none of the four faces has (an emoji font\n"
+    "                    beside a text font); repeat it for more, tried in order (up to 8);\n"
+    "                    their glyphs join the regular face's\n"
     "  --size PT         points at 100 dpi, 1-1000 (default 15)\n"
     "  --px N            the em in pixels, 1-2000, instead of --size\n"
     "  --charset LIST    named sets, comma-separated: ascii, latin1, latin, greek, cyrillic,\n"
@@ -49,11 +56,12 @@ const char* const help =
     "  --mode M          mono (1-bit), aa (anti-aliased, default), sdf (distance field),\n"
     "                    msdf (multi-channel distance field, RGB) or mtsdf (msdf with the\n"
     "                    true distance in alpha) or color (RGBA, straight alpha: colour\n"
-    "                    bitmap glyphs resized to the size, other glyphs white)\n"
+    "                    bitmap and layered glyphs in their colours, other glyphs white)\n"
     "  --spread N        distance in pixels each side of the outline in sdf, msdf and\n"
     "                    mtsdf, 1-64 (default 8)\n"
     "  --padding N       transparent pixels around each glyph, 0-64 (default 1 in aa and\n"
     "                    color, else 0)\n"
+    "  --palette N       color: the palette of layered colour glyphs (default 0)\n"
     "  --pack P          tight (default) or grid\n"
     "  --max-size WxH    largest texture page, W a power of two 64-65536, H 64-65536\n"
     "                    (default 4096x4096); glyphs that do not fit fill more pages\n"
@@ -71,59 +79,19 @@ const char* const help =
 struct make_command
 {
     atlas::build_options build;
-    std::string face_paths[4];
-    std::string variations[4];  // the text after '@', empty when none
-    bool varied[4] = {};
+    face_args faces;
     const char* output = nullptr;
     atlas::export_format format = atlas::export_format::qov;
     bool quiet = false;
     bool json = false;
     bool any_charset = false;
     bool spread_given = false;
+    bool palette_given = false;
     int32_t size_pt = 0;  // --size and --px as given, 0 when not: made the build's em once read
     int32_t px = 0;
     const char* chars_file = nullptr;
     atlas::utf8_damage damage;  // of the chars file
 };
-
-bool file_exists(const char* path)
-{
-    FILE* f = std::fopen(path, "rb");
-    if (f != nullptr) std::fclose(f);
-    return f != nullptr;
-}
-
-// "file#N@variation": the variation after the last '@' (none in a path that names a file as it
-// is, or whose last '@' is followed by a '/'), then the face index after the last '#' when it
-// is a number; else the whole path.
-bool parse_face(const char* text, make_command* m, int32_t typeface)
-{
-    std::string& path = m->face_paths[typeface];
-    atlas::face_spec* spec = &m->build.faces[typeface];
-    const char* at = std::strrchr(text, '@');
-    std::string face(text);
-    m->varied[typeface] = false;
-    if (at != nullptr && std::strchr(at, '/') == nullptr && !file_exists(text)) {
-        face.assign(text, (size_t)(at - text));
-        m->variations[typeface].assign(at + 1);
-        m->varied[typeface] = true;
-    }
-    const size_t hash = face.rfind('#');
-    long index = 0;
-    if (hash != std::string::npos && hash + 1 < face.size() &&
-        parse_long(face.c_str() + hash + 1, 0, 65535, &index)) {
-        path.assign(face, 0, hash);
-    } else {
-        path = face;
-        index = 0;
-    }
-    if (path.empty()) return false;
-    spec->index = (int32_t)index;
-    return true;
-}
-
-const char* const face_accepts =
-    "a font file, FILE#INDEX for a collection, FILE@INSTANCE for a variable font";
 
 int bad_value(const char* option, const char* value, const char* accepts)
 {
@@ -176,10 +144,12 @@ int take_option(scanner* s, make_command* m)
     for (int t = 1; t < 4; t++) {
         if (!s->option(face_options[t], &v, &missing)) continue;
         if (missing) return usage_error(sub, "%s needs a font file", face_options[t]);
-        if (!parse_face(v, m, t))
+        if (!parse_face(v, t, &m->faces, &m->build.faces[t]))
             return bad_value(face_options[t], v, face_accepts);
         return exit_done;
     }
+    const int face = take_face_option(s, &m->faces, &m->build);
+    if (face != -1) return face;
     struct number_option
     {
         const char* name;
@@ -194,6 +164,7 @@ int take_option(scanner* s, make_command* m)
         {"--padding", 0, 64, &m->build.padding, "pixels, 0-64"},
         {"--max-width", 64, 65536, &m->build.max_width, "a power of two, 64-65536"},
         {"--threads", 1, 64, &m->build.threads, "1-64"},
+        {"--palette", 0, 65535, &m->build.palette, "a palette number, 0-65535"},
     };
     for (const number_option& n : numbers) {
         if (!s->option(n.name, &v, &missing)) continue;
@@ -201,6 +172,7 @@ int take_option(scanner* s, make_command* m)
         if (missing) return usage_error(sub, "%s needs a value (%s)", n.name, n.accepts);
         if (!parse_long(v, n.min, n.max, &value)) return bad_value(n.name, v, n.accepts);
         m->spread_given = m->spread_given || n.field == &m->build.spread;
+        m->palette_given = m->palette_given || n.field == &m->build.palette;
         if (std::strcmp(n.name, "--max-width") == 0 && (value & (value - 1)) != 0)
             return bad_value(n.name, v, n.accepts);
         *n.field = (int32_t)value;
@@ -300,7 +272,8 @@ int read_command(int argc, char** argv, make_command* m, bool* help_asked)
         if (regular != nullptr)
             return usage_error(sub, "one regular face only ('%s' and '%s')", regular, arg);
         regular = s.positional();
-        if (!parse_face(regular, m, 0)) return bad_value("REGULAR", regular, face_accepts);
+        if (!parse_face(regular, 0, &m->faces, &m->build.faces[0]))
+            return bad_value("REGULAR", regular, face_accepts);
     }
     if (regular == nullptr) return usage_error(sub, "a regular face is required");
     if (m->output == nullptr) return usage_error(sub, "-o OUT is required");
@@ -312,36 +285,23 @@ int read_command(int argc, char** argv, make_command* m, bool* help_asked)
     // The one place points become pixels: the build knows only the em.
     m->build.size = m->px > 0 ? atlas::size_from_pixels(m->px)
                               : atlas::size_from_points(m->size_pt > 0 ? m->size_pt : 15);
-    for (int t = 0; t < 4; t++) {
-        if (!m->face_paths[t].empty()) m->build.faces[t].path = m->face_paths[t].c_str();
-        if (m->varied[t]) m->build.faces[t].variation = m->variations[t].c_str();
-    }
+    apply_faces(m->faces, &m->build);
     if (!m->any_charset) atlas::charset_add_named("classic", &m->build.codepoints);
     atlas::charset_normalize(&m->build.codepoints);
     return exit_done;
 }
 
-// "the bold face (file.ttf#1)".
-std::string face_name(const make_command& m, int32_t typeface)
-{
-    std::string path = m.face_paths[typeface];
-    if (m.build.faces[typeface].index != 0)
-        path += "#" + std::to_string(m.build.faces[typeface].index);
-    if (m.varied[typeface]) path += "@" + m.variations[typeface];
-    return std::string("the ") + atlas::typeface_name(typeface) + " face (" + path + ")";
-}
-
 // Names the face that cannot be read, and whether its file does not even open.
 int face_failure(const make_command& m, int32_t typeface)
 {
-    if (typeface < 0 || typeface > 3) typeface = 0;
-    const std::string& path = m.face_paths[typeface];
+    if (typeface < 0 || typeface >= atlas::source_faces) typeface = 0;
+    const std::string& path = m.faces.paths[typeface];
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr)
         return failure(sub, "%s: cannot open the file; nothing written", path.c_str());
     std::fclose(f);
     return failure(sub, "%s: %s (or the face index is too large); nothing written",
-                   face_name(m, typeface).c_str(),
+                   face_name(m.faces, m.build, typeface).c_str(),
                    atlas::to_string(atlas::status::face_unreadable));
 }
 
@@ -357,7 +317,7 @@ int size_failure(const make_command& m, const atlas::build_report& r)
                   size.unit == atlas::size_unit::pixels ? "--px" : "--size", (int)size.asked);
     return failure(sub, "%s has bitmaps only and none for %s; its sizes: %s px (--px N); "
                    "nothing written",
-                   face_name(m, r.failed_face).c_str(), asked, sizes.c_str());
+                   face_name(m.faces, m.build, r.failed_face).c_str(), asked, sizes.c_str());
 }
 
 int charset_failure(const make_command& m, const atlas::build_report& r)
@@ -378,7 +338,7 @@ int wide_failure(const make_command& m, const atlas::build_report& r)
     char glyph[64];
     if (g.notdef) std::snprintf(glyph, sizeof glyph, "the missing-glyph box");
     else std::snprintf(glyph, sizeof glyph, "U+%04X", (unsigned)g.codepoint);
-    const std::string face = face_name(m, g.typeface);
+    const std::string face = face_name(m.faces, m.build, atlas::source_of(g));
     if (r.glyph_too_tall && r.wide_glyph_height > 65536)
         return failure(sub, "%s of %s is %d pixels tall with its padding, more than any page "
                        "(--max-size up to 65536 tall); nothing written",
@@ -405,6 +365,13 @@ int build_failure(const make_command& m, atlas::status s, const atlas::build_rep
     switch (s) {
         case atlas::status::face_unreadable: return face_failure(m, r.failed_face);
         case atlas::status::face_size_missing: return size_failure(m, r);
+        case atlas::status::bad_argument:
+            if (r.failed_face < 0 || r.palettes == 0) break;
+            return usage_error(sub, "--palette %d: %s has %d palette%s (0-%d)",
+                               (int)m.build.palette,
+                               face_name(m.faces, m.build, r.failed_face).c_str(),
+                               (int)r.palettes, r.palettes == 1 ? "" : "s",
+                               (int)r.palettes - 1);
         case atlas::status::empty_charset: return charset_failure(m, r);
         case atlas::status::glyph_too_wide: return wide_failure(m, r);
         case atlas::status::too_large:
@@ -418,67 +385,7 @@ int build_failure(const make_command& m, atlas::status s, const atlas::build_rep
                            (int)atlas::most_png_side);
         default: return failure(sub, "%s; nothing written", atlas::to_string(s));
     }
-}
-
-// "wght 100-900, slnt -10-0" or "Thin, Regular, Bold": what the font offers.
-std::string axes_list(const atlas::variation_check& c)
-{
-    std::string list;
-    for (long a = 0; a < c.axes.length; a++) {
-        char item[96];
-        std::snprintf(item, sizeof item, "%s%s %g-%g", a == 0 ? "" : ", ", c.axes[a].tag,
-                      c.axes[a].minimum, c.axes[a].maximum);
-        list += item;
-    }
-    return list;
-}
-
-std::string instances_list(const atlas::variation_check& c)
-{
-    std::string list;
-    for (long i = 0; i < c.instances.length; i++)
-        list += std::string(i == 0 ? "" : ", ") + c.instances[i].name;
-    return list.empty() ? std::string("none") : list;
-}
-
-// Every face's variation against its font, before anything is built: exit_usage with a line
-// that says what the font has when one does not fit. A face that cannot be read is left to
-// the build to report.
-int check_variations(const make_command& m)
-{
-    static const char* const options[4] = {"REGULAR", "--bold", "--italic", "--bold-italic"};
-    for (int t = 0; t < 4; t++) {
-        if (!m.varied[t]) continue;
-        atlas::variation_check c;
-        const atlas::status s = atlas::check_variation(m.build.faces[t], &c);
-        if (s == atlas::status::face_unreadable) continue;
-        if (s != atlas::status::ok) return failure(sub, "%s; nothing written", atlas::to_string(s));
-        const char* face = m.face_paths[t].c_str();
-        switch (c.fault) {
-            case atlas::variation_fault::none: break;
-            case atlas::variation_fault::not_variable:
-                return usage_error(sub, "%s: %s is not a variable font (no axes); '@%s' asks "
-                                   "for an instance", options[t], face, m.variations[t].c_str());
-            case atlas::variation_fault::malformed:
-                return usage_error(sub, "%s: '%s' is not TAG=VALUE (axes: %s)", options[t],
-                                   c.item, axes_list(c).c_str());
-            case atlas::variation_fault::repeated_axis:
-                return usage_error(sub, "%s: axis '%s' given twice (axes: %s)", options[t],
-                                   c.item, axes_list(c).c_str());
-            case atlas::variation_fault::unknown_axis:
-                return usage_error(sub, "%s: %s has no axis '%s' (axes: %s)", options[t], face,
-                                   c.item, axes_list(c).c_str());
-            case atlas::variation_fault::out_of_range:
-                return usage_error(sub, "%s: '%s' is outside the axis's range (axes: %s)",
-                                   options[t], c.item, axes_list(c).c_str());
-            case atlas::variation_fault::unknown_instance:
-                return usage_error(sub, "%s: %s has no instance '%s' (instances: %s; or "
-                                   "TAG=VALUE with axes: %s)",
-                                   options[t], face, c.item, instances_list(c).c_str(),
-                                   axes_list(c).c_str());
-        }
-    }
-    return exit_done;
+    return failure(sub, "%s; nothing written", atlas::to_string(s));
 }
 
 // Warnings about what the command line asked for that has no effect or was damaged.
@@ -486,6 +393,8 @@ void warn_about(const make_command& m)
 {
     if (m.spread_given && !atlas::is_distance_field(m.build.mode))
         warning(sub, "--spread applies to --mode sdf, msdf and mtsdf only; ignored");
+    if (m.palette_given && m.build.mode != atlas::glyph_mode::color)
+        warning(sub, "--palette applies to --mode color only; ignored");
     if (m.damage.bytes > 0)
         warning(sub, "%s: %ld byte%s of malformed UTF-8 skipped, the first at byte %ld",
                 m.chars_file, m.damage.bytes, m.damage.bytes == 1 ? "" : "s",
@@ -505,7 +414,7 @@ int run_make(int argc, char** argv)
         return exit_done;
     }
     if (read != exit_done) return read;
-    const int checked = check_variations(m);
+    const int checked = check_variations(m.faces, m.build);
     if (checked != exit_done) return checked;
 
     warn_about(m);

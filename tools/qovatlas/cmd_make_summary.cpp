@@ -55,6 +55,7 @@ void print_summary(const atlas::build_report& r, double seconds, bool json, FILE
         nlohmann::json j;
         j["glyphs"] = glyphs;
         j["missing_glyph_box"] = true;
+        j["fallback_glyphs"] = r.fallback_glyphs;
         j["missing_count"] = r.missing.length;
         nlohmann::json missing = nlohmann::json::array();
         for (long i = 0; i < r.missing.length; i++) missing.push_back(codepoint_name(r.missing[i]));
@@ -67,7 +68,9 @@ void print_summary(const atlas::build_report& r, double seconds, bool json, FILE
         std::fprintf(to, "%s\n", j.dump().c_str());
         return;
     }
-    std::fprintf(to, "glyphs packed: %ld + the missing-glyph box\n", glyphs);
+    std::fprintf(to, "glyphs packed: %ld + the missing-glyph box", glyphs);
+    if (r.fallback_glyphs > 0) std::fprintf(to, " (%ld from fallback faces)", r.fallback_glyphs);
+    std::fputc('\n', to);
     std::fprintf(to, "missing: %ld code point%s", r.missing.length,
                  r.missing.length == 1 ? "" : "s");
     for (long i = 0; i < r.missing.length && i < missing_shown; i++)
