@@ -9,6 +9,10 @@
 #   make_cjk_msdf       20,992 CJK code points of WenQuanYi Micro Hei at --px 32 in msdf: time
 #                       and peak memory (goal: under 2 GB)
 #   kerning_share       make against make --no-kerning: what kerning adds
+#   make_emoji_color    the 1,408 emoji of Noto Color Emoji (U+2100 on) at --px 64 in color
+#                       mode on one thread, the 109 px bitmaps scaled down: best of SDF_RUNS,
+#                       processor and wall time per glyph with the atlas written (goal: under
+#                       1 ms a glyph)
 # then the tight texture of the aa atlas: size, area against the peer's, occupancy (goal >= 80 %).
 set -eu
 BIN_DIR=${BIN_DIR:-build/bin}
@@ -49,6 +53,23 @@ print("%.2f %d" % (time.perf_counter() - t, resource.getrusage(resource.RUSAGE_C
     -o "$OUT/make_cjk_msdf.atlas" > "$OUT/cjk.time"
 read -r secs kb < "$OUT/cjk.time"
 echo "make_cjk_msdf: $secs s, peak $((kb / 1024)) MiB (goal < 2048 MiB)"
+EMOJI=${EMOJI_FONT:-/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf}
+python3 -c 'import json, resource, subprocess, sys, time
+def cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+wall = spent = None
+for _ in range(int(sys.argv[1])):
+    t, c = time.perf_counter(), cpu()
+    out = subprocess.run(sys.argv[2:], check=True, capture_output=True, text=True).stdout
+    t, c = time.perf_counter() - t, cpu() - c
+    wall = t if wall is None else min(wall, t)
+    spent = c if spent is None else min(spent, c)
+glyphs = json.loads(out)["glyphs"]
+print("make_emoji_color: %d glyphs, %.3f ms a glyph of processor time, %.3f ms of wall time "
+      "(goal < 1 ms)" % (glyphs, 1000 * spent / glyphs, 1000 * wall / glyphs))' "$SDF_RUNS" \
+    "$BIN_DIR/qovatlas" make "$EMOJI" --ranges U+2100-U+2BFF,U+3000-U+32FF,U+1F000-U+1FAFF \
+    --px 64 --mode color --threads 1 --json -o "$OUT/make_emoji.atlas"
 # shellcheck disable=SC2086
 pair kerning_share "$RUNS" "$MAKE --mode aa --no-kerning -o $OUT/make_nokern.atlas" \
     $MAKE --mode aa -o "$OUT/make_aa.atlas"

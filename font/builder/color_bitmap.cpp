@@ -2,6 +2,7 @@
 
 #include "font/builder/color_bitmap.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -22,34 +23,37 @@ int32_t scaled_side(int32_t n, double scale)
 namespace
 {
 
-// Source pixel `first` on, with the share of it (0-1) that lies in one output pixel.
-struct span
-{
-    int32_t first = 0;
-    std::vector<double> share;
-};
+// Weights are fixed point: one output pixel's weights along a side add up to `unit` (less at
+// the source's edge), so two passes stay within 32 bits: 255 x unit x unit < 2^32.
+const uint32_t unit_bits = 11;
+const uint32_t unit = 1u << unit_bits;
 
 // For each of the `out` output pixels of a side of n source pixels: the source pixels it
-// covers, [o / scale, (o + 1) / scale) clipped to the source, and how much of each.
-std::vector<span> spans(int32_t n, int32_t out, double scale)
+// covers, [o / scale, (o + 1) / scale) clipped to the source, from `first[o]`, with their shares
+// of it in weights[o * most, ...), count[o] of them.
+struct spans
 {
-    std::vector<span> r((size_t)out);
+    int32_t most = 0;  // weights an output pixel may have
+    std::vector<int32_t> first, count;
+    std::vector<uint32_t> weights;
+};
+
+void make_spans(int32_t n, int32_t out, double scale, spans* s)
+{
+    s->most = (int32_t)std::ceil(1.0 / scale) + 2;
+    s->first.assign((size_t)out, 0);
+    s->count.assign((size_t)out, 0);
+    s->weights.assign((size_t)out * s->most, 0);
     for (int32_t o = 0; o < out; o++) {
         const double lo = o / scale, hi = (o + 1) / scale;
         int32_t i = (int32_t)std::floor(lo);
-        r[o].first = i;
-        for (; i < n && i < hi; i++) {
+        s->first[o] = i;
+        for (int32_t k = 0; i < n && i < hi && k < s->most; i++, k++) {
             const double a = lo > i ? lo : i, b = hi < i + 1 ? hi : i + 1;
-            r[o].share.push_back(b > a ? b - a : 0);
+            s->weights[(size_t)o * s->most + k] = (uint32_t)std::lround((b > a ? b - a : 0) * scale * unit);
+            s->count[o] = k + 1;
         }
     }
-    return r;
-}
-
-unsigned char byte_of(double v)
-{
-    const double r = std::floor(v + 0.5);
-    return (unsigned char)(r < 0 ? 0 : r > 255 ? 255 : r);
 }
 
 }  // namespace
@@ -60,37 +64,44 @@ bool scale_premultiplied(const unsigned char* src, int32_t width, int32_t height
     const int32_t w = scaled_side(width, scale), h = scaled_side(height, scale);
     out->reset(new (std::nothrow) unsigned char[(size_t)w * h * 4]);
     if (!*out || w == 0 || h == 0) return (bool)*out;
-    std::vector<span> xs, ys;
-    std::vector<double> rows;  // one source row filtered across: w x 4
+    spans xs, ys;
+    std::vector<uint32_t> rows;  // every source row filtered across: w x 4 sums each
     try {
-        xs = spans(width, w, scale);
-        ys = spans(height, h, scale);
-        rows.assign((size_t)w * 4 * height, 0.0);
+        make_spans(width, w, scale, &xs);
+        make_spans(height, h, scale, &ys);
+        rows.assign((size_t)w * 4 * height, 0);
     } catch (...) {  // std::vector's allocation failed
         out->reset();
         return false;
     }
-    for (int32_t y = 0; y < height; y++)
-        for (int32_t x = 0; x < w; x++) {
-            double* d = &rows[((size_t)y * w + x) * 4];
-            for (size_t k = 0; k < xs[x].share.size(); k++) {
-                const unsigned char* p = src + y * pitch + 4L * (xs[x].first + (long)k);
-                for (int c = 0; c < 4; c++) d[c] += xs[x].share[k] * p[c];
-            }
+    for (int32_t y = 0; y < height; y++) {
+        const unsigned char* row = src + y * pitch;
+        uint32_t* d = &rows[(size_t)y * w * 4];
+        for (int32_t x = 0; x < w; x++, d += 4) {
+            const unsigned char* p = row + 4L * xs.first[x];
+            const uint32_t* wt = &xs.weights[(size_t)x * xs.most];
+            for (int32_t k = 0; k < xs.count[x]; k++, p += 4)
+                for (int c = 0; c < 4; c++) d[c] += wt[k] * p[c];
         }
-    const double area = scale * scale;  // output pixels per source pixel, both ways
-    for (int32_t y = 0; y < h; y++)
+    }
+    const double full = (double)unit * unit;
+    for (int32_t y = 0; y < h; y++) {
+        uint32_t sum[4];
+        const uint32_t* wt = &ys.weights[(size_t)y * ys.most];
         for (int32_t x = 0; x < w; x++) {
-            double sum[4] = {0, 0, 0, 0};
-            for (size_t k = 0; k < ys[y].share.size(); k++) {
-                const double* r = &rows[((size_t)(ys[y].first + k) * w + x) * 4];
-                for (int c = 0; c < 4; c++) sum[c] += ys[y].share[k] * r[c];
+            sum[0] = sum[1] = sum[2] = sum[3] = 0;
+            for (int32_t k = 0; k < ys.count[y]; k++) {
+                const uint32_t* r = &rows[((size_t)(ys.first[y] + k) * w + x) * 4];
+                for (int c = 0; c < 4; c++) sum[c] += wt[k] * r[c];
             }
             unsigned char* o = out->get() + ((size_t)y * w + x) * 4;
-            const double alpha = sum[3] * area;
-            for (int c = 0; c < 3; c++) o[c] = alpha > 0 ? byte_of(sum[c] * area * 255 / alpha) : 0;
-            o[3] = byte_of(alpha);
+            o[3] = (unsigned char)std::min(255.0, std::floor(sum[3] / full + 0.5));
+            for (int c = 0; c < 3; c++)
+                o[c] = sum[3] == 0 ? 0
+                                   : (unsigned char)std::min(
+                                         255.0, std::floor(sum[c] * 255.0 / sum[3] + 0.5));
         }
+    }
     return true;
 }
 

@@ -277,8 +277,11 @@ long ink_of(const atlas::atlas& a, int32_t t)
 
 TEST(BuilderGlyphs, VariableInstancesEqualFreeTypesRenderingOfThem)
 {
-    for (const glyph_mode mode : {glyph_mode::aa, glyph_mode::mono}) {
-        SCOPED_TRACE(mode == glyph_mode::aa ? "aa" : "mono");
+    // A distance field of an instance is made from that instance's outline: its box and
+    // advance are FreeType's for the instance. (Its values are not compared with FreeType's sdf,
+    // which Inter's overlapping contours mislead; test_field_quality draws them instead.)
+    for (const glyph_mode mode : {glyph_mode::aa, glyph_mode::mono, glyph_mode::sdf}) {
+        SCOPED_TRACE(mode == glyph_mode::aa ? "aa" : mode == glyph_mode::mono ? "mono" : "sdf");
         atlas::build_options o = inter_options("latin1");
         o.mode = mode;
         atlas::atlas a;
@@ -308,13 +311,19 @@ TEST(BuilderGlyphs, VariableInstancesEqualFreeTypesRenderingOfThem)
                 EXPECT_EQ(r->xbearing, g.left) << cp;
                 EXPECT_EQ(r->ybearing, g.top) << cp;
                 EXPECT_EQ(r->advance64, g.advance64) << cp;
-                expect_slot_is(a, r->slot, g, ("U+" + std::to_string(cp)).c_str());
+                if (mode == glyph_mode::sdf) {
+                    EXPECT_EQ(r->width, g.width) << cp;
+                    EXPECT_EQ(r->height, g.height) << cp;
+                } else {
+                    expect_slot_is(a, r->slot, g, ("U+" + std::to_string(cp)).c_str());
+                }
                 checked++;
             }
             EXPECT_GT(checked, 180);
         }
         // Each weight darker than the last, bold plainly so: the instances were not the
         // default one thrice.
+        if (mode == glyph_mode::sdf) continue;
         EXPECT_GT(ink_of(a, 2), ink_of(a, 0));
         EXPECT_GT(ink_of(a, 1), ink_of(a, 2));
         EXPECT_GT(ink_of(a, 1) * 100, ink_of(a, 0) * 115);
