@@ -7,11 +7,11 @@
 //   JOB       a JSON file: {"dir": D, "pages": [{"page": P, "steps": [S, ...]}, ...]}, P a file
 //             in D; each step one of
 //               {"set": {ID: VALUE, ...}, "out": O}  controls set by element id, then the text
-//                   canvas's alpha written to O in D as a binary PGM, top row first
+//                   canvas's alpha written to O in D, one byte a pixel, top row first
 //               {"hover": [X, Y]}  the mouse over texel (X, Y) of the zoomed texture
 //               {"screenshot": PATH, "width": W, "height": H}  the whole page as PNG
-// Prints one JSON object: the WebGL renderer and per page the console errors and, per hover
-// step, the text shown.
+// Prints one JSON object: the WebGL renderer and per page the console errors, per set step the
+// canvas's width and height, per hover step the text shown.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -34,8 +34,8 @@ async function readCanvas(page, values, out) {
   const rgba = Buffer.from(r.rgba, 'base64');
   const alpha = Buffer.alloc(r.width * r.height);
   for (let i = 0; i < alpha.length; i++) alpha[i] = rgba[4 * i + 3];
-  const header = Buffer.from(`P5\n${r.width} ${r.height}\n255\n`);
-  fs.writeFileSync(path.join(job.dir, out), Buffer.concat([header, alpha]));
+  fs.writeFileSync(path.join(job.dir, out), alpha);
+  return { width: r.width, height: r.height };
 }
 
 async function hover(page, [x, y]) {
@@ -61,18 +61,21 @@ async function run(browser, p) {
   page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
   await page.setViewport({ width: 1200, height: 900, deviceScaleFactor: 1 });
   await page.goto(pathToFileURL(path.join(job.dir, p.page)).href, { waitUntil: 'load' });
-  const result = { errors, hovers: [] };
+  const result = { errors, draws: [], hovers: [] };
   for (const s of p.steps) {
-    if (s.set) await readCanvas(page, s.set, s.out);
+    if (s.set) result.draws.push(await readCanvas(page, s.set, s.out));
     if (s.hover) result.hovers.push(await hover(page, s.hover));
     if (s.screenshot) {
       await page.setViewport({ width: s.width, height: s.height, deviceScaleFactor: 1 });
+      await page.evaluate(() => window.scrollTo(0, 0));
       await page.screenshot({ path: s.screenshot });
     }
   }
   result.renderer = await page.evaluate(() => {
     const gl = document.getElementById('gl').getContext('webgl2');
-    return gl ? gl.getParameter(gl.RENDERER) : 'none';
+    if (!gl) return 'none';
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    return gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER);
   });
   await page.close();
   return result;
