@@ -77,6 +77,9 @@ difference compare(const alpha_image& a, const alpha_image& b)
     return d;
 }
 
+// fonts-noto-color-emoji, as the builder's colour tests use it.
+const std::string emoji_font = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+
 const std::string text = "Hamburgefonts AVA To Wa\n\tjumps (over) the lazy dog, 0123456789!";
 
 // The canvas as the test draws it: margin 0, transparent, white text: its alpha is the image's.
@@ -178,10 +181,23 @@ TEST_F(PreviewPage, DrawsAsRenderDoesAndShowsGlyphMetrics)
         {"aa 1x", "aa.html", "aa.png", 1, 1, 1.0},
         {"sdf 4x", "sdf.html", "sdf.png", 4, 2, 0.005},
         {"msdf 4x", "msdf.html", "msdf.png", 4, 2, 0.005},
+        {"mtsdf 4x", "mtsdf.html", "mtsdf.png", 4, 2, 0.005},
+        {"4.1 grid 1x", "grid.html", "grid.png", 1, 1, 1.0},
     };
     make("aa", 32, &drawings[0]);
     make("sdf", 128, &drawings[1]);
     make("msdf", 128, &drawings[2]);
+    make("mtsdf", 128, &drawings[3]);
+    // The first generation's 4.1 grid atlas, mono glyphs of four faces.
+    std::vector<std::string> grid = toolstest::dejavufaces();
+    grid.insert(grid.end(), {"15", dir.file("grid.atlas")});
+    ASSERT_EQ(toolstest::run("qovmakefontatlas", grid, dir).status, 0);
+    run_ok({"preview", dir.file("grid.atlas"), "-o", dir.file("grid.html")});
+    run_ok({"render", dir.file("grid.atlas"), dir.file("text.txt"), "-o", dir.file("grid.png")});
+    // Colour glyphs (no rendering of ours to hold them to yet): the page loads and draws.
+    run_ok({"make", emoji_font, "--px", "32", "--mode", "color", "--ranges",
+            "U+1F600-U+1F60F", "--quiet", "-o", dir.file("emoji.atlas")});
+    run_ok({"preview", dir.file("emoji.atlas"), "-o", dir.file("emoji.html")});
     if (HasFatalFailure()) return;
     // Our BMFont exports of the aa atlas, each syntax, against the atlas's own rendering.
     for (const char* format : {"bmfont", "bmfont-xml", "bmfont-bin"}) {
@@ -223,6 +239,9 @@ TEST_F(PreviewPage, DrawsAsRenderDoesAndShowsGlyphMetrics)
                                         a["y"].get<int>() + a["height"].get<int>() / 2}}});
         pages.push_back({{"page", d.page}, {"steps", steps}});
     }
+    json emoji = canvas_at(1);
+    emoji["text"] = "\xF0\x9F\x98\x80\xF0\x9F\x98\x8E";  // U+1F600 U+1F60E
+    pages.push_back({{"page", "emoji.html"}, {"steps", {{{"set", emoji}, {"out", "emoji.alpha"}}}}});
     for (const char* page : {"tiny-text.html", "tiny-bin.html"}) {
         json set = canvas_at(1);
         set["text"] = "AB";
@@ -268,7 +287,10 @@ TEST_F(PreviewPage, DrawsAsRenderDoesAndShowsGlyphMetrics)
         EXPECT_LE((double)diff.differing, d.share * (double)diff.inked) << d.what;
         EXPECT_GT(diff.inked, 1000) << d.what;
     }
-    for (size_t i = drawings.size(); i < drawings.size() + 2; i++) {
+    const std::vector<unsigned char> emoji_alpha = fonttest::readfile(dir.file("emoji.alpha"));
+    EXPECT_GT(std::count_if(emoji_alpha.begin(), emoji_alpha.end(), [](unsigned char v) { return v > 128; }),
+              500);
+    for (size_t i = drawings.size() + 1; i < drawings.size() + 3; i++) {
         alpha_image page;
         const json& size = result["pages"][i]["draws"][0];
         page.w = size["width"], page.h = size["height"];
