@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -86,7 +87,8 @@ atlas::status check_chars(const bmfont_descriptor& d, const std::vector<qovimage
             return fail(why, atlas::status::corrupt, char_name(c) + " is not a code point");
         if (c.page < 0 || (size_t)c.page >= pages.size())
             return fail(why, atlas::status::corrupt,
-                        char_name(c) + " is on page " + std::to_string(c.page) + ", which has no file");
+                        char_name(c) + " is on page " + std::to_string(c.page) +
+                            ", which has no file");
         const qovimage& p = pages[(size_t)c.page];
         if (c.x < 0 || c.y < 0 || c.width < 0 || c.height < 0 ||
             (int64_t)c.x + c.width > p.Nx || (int64_t)c.y + c.height > p.Ny)
@@ -134,9 +136,8 @@ bool fill_glyphs(const bmfont_descriptor& d, int32_t pad, atlas::resolved* r)
     for (const bmfont_char& c : d.chars) order.push_back(&c);
     std::stable_sort(order.begin(), order.end(),
                      [](const bmfont_char* a, const bmfont_char* b) { return a->id < b->id; });
-    order.erase(std::unique(order.begin(), order.end(),
-                            [](const bmfont_char* a, const bmfont_char* b) { return a->id == b->id; }),
-                order.end());
+    const auto same = [](const bmfont_char* a, const bmfont_char* b) { return a->id == b->id; };
+    order.erase(std::unique(order.begin(), order.end(), same), order.end());
     atlas::resolved_face& f = r->faces[atlas::regular_typeface];
     const bool has_box = !order.empty() && order[0]->id == nochar_id;
     const long glyphs = (long)order.size() - (has_box ? 1 : 0);
@@ -264,8 +265,8 @@ bool page_path(const std::string& descriptor, const std::string& name, std::stri
     if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) return false;
     for (size_t at = 0; at != std::string::npos;) {
         const size_t slash = name.find('/', at);
-        if (name.compare(at, slash == std::string::npos ? std::string::npos : slash - at, "..") == 0)
-            return false;
+        const size_t n = slash == std::string::npos ? std::string::npos : slash - at;
+        if (name.compare(at, n, "..") == 0) return false;
         at = slash == std::string::npos ? slash : slash + 1;
     }
     const size_t cut = descriptor.rfind('/');

@@ -126,7 +126,8 @@ atlas::status parse_bmfont_binary(const unsigned char* bytes, size_t size,
     bool seen[6] = {};
     size_t at = 4;
     while (at < size) {
-        if (size - at < 5) return fail(why, "a block header cut short at byte " + std::to_string(at));
+        if (size - at < 5)
+            return fail(why, "a block header cut short at byte " + std::to_string(at));
         const fields head{bytes + at};
         const int type = (int)head.u8(0);
         const size_t length = head.u32(1);

@@ -9,9 +9,10 @@
 //               {"set": {ID: VALUE, ...}, "out": O}  controls set by element id, then the text
 //                   canvas's alpha written to O in D, one byte a pixel, top row first
 //               {"hover": [X, Y]}  the mouse over texel (X, Y) of the zoomed texture
+//               {"text_of": ID}  the text the element of that id shows
 //               {"screenshot": PATH, "width": W, "height": H}  the whole page as PNG
 // Prints one JSON object: the WebGL renderer and per page the console errors, per set step the
-// canvas's width and height, per hover step the text shown.
+// canvas's width and height, per hover and text_of step the text shown.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -65,6 +66,9 @@ async function run(browser, p) {
   for (const s of p.steps) {
     if (s.set) result.draws.push(await readCanvas(page, s.set, s.out));
     if (s.hover) result.hovers.push(await hover(page, s.hover));
+    if (s.text_of)
+      result.hovers.push(await page.evaluate((id) => document.getElementById(id).textContent,
+                                             s.text_of));
     if (s.screenshot) {
       await page.setViewport({ width: s.width, height: s.height, deviceScaleFactor: 1 });
       await page.evaluate(() => window.scrollTo(0, 0));

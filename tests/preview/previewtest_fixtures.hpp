@@ -104,7 +104,8 @@ inline bool write_tiny_page(const std::string& path)
 {
     std::vector<unsigned char> rgba(16 * 8 * 4, 255);
     for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 16; x++) rgba[4 * (x + 16 * y) + 3] = (unsigned char)(15 * x + 3 * y + 1);
+        for (int x = 0; x < 16; x++)
+            rgba[4 * (x + 16 * y) + 3] = (unsigned char)(15 * x + 3 * y + 1);
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     image.width = 16;
@@ -114,6 +115,12 @@ inline bool write_tiny_page(const std::string& path)
 }
 
 inline int tiny_alpha(int x, int y) { return 15 * x + 3 * y + 1; }
+
+// s with the first `from` replaced by `to` (which must be there): a fixture varied.
+inline std::string replaced(std::string s, const std::string& from, const std::string& to)
+{
+    return s.replace(s.find(from), from.size(), to);
+}
 
 }  // namespace previewtest
 

@@ -126,7 +126,8 @@ TEST(BmfontReader, OurExportsReadBackAsTheirAtlas)
             kerned += whole != 0;
         }
         EXPECT_GT(kerned, 0);  // the text's pairs (AV, To, Wa) are kerned at this size
-        const std::vector<qov::text::placed_glyph> want = placed(source, text), got = placed(a, text);
+        const std::vector<qov::text::placed_glyph> want = placed(source, text);
+        const std::vector<qov::text::placed_glyph> got = placed(a, text);
         ASSERT_EQ(got.size(), want.size());
         for (size_t i = 0; i < want.size(); i++) {
             EXPECT_EQ(got[i].x, want[i].x) << i;
@@ -146,11 +147,6 @@ struct bad_case
     const char* says;
 };
 
-std::string replaced(std::string s, const std::string& from, const std::string& to)
-{
-    return s.replace(s.find(from), from.size(), to);
-}
-
 std::vector<bad_case> bad_cases()
 {
     const std::vector<unsigned char> bin = previewtest::tiny_binary();
@@ -163,14 +159,15 @@ std::vector<bad_case> bad_cases()
         {"binary of version 2", std::string(version2.begin(), version2.end()), true, "version 2"},
         {"missing page", text, false, "No such file"},
         {"rectangle outside the page",
-         replaced(text, "char id=66   x=6 ", "char id=66   x=12"), true,
+         previewtest::replaced(text, "char id=66   x=6 ", "char id=66   x=12"), true,
          "char 66: rectangle 12,0 5x7 lies outside page 0 (16x8)"},
-        {"page on a page without file", replaced(text, "xadvance=7     page=0",
+        {"page on a page without file", previewtest::replaced(text, "xadvance=7     page=0",
                                                  "xadvance=7     page=1"),
          true, "char 66 is on page 1"},
-        {"page outside the folder", replaced(text, "tiny_0.png", "../tiny_0.png"), true,
+        {"page outside the folder",
+         previewtest::replaced(text, "tiny_0.png", "../tiny_0.png"), true,
          "not a name beside the descriptor"},
-        {"number that is not one", replaced(text, "width=5", "width=five"), true,
+        {"number that is not one", previewtest::replaced(text, "width=5", "width=five"), true,
          "width: expected a whole number, got 'five'"},
         {"XML cut inside an element", std::string(previewtest::tiny_xml).substr(0, 700), true,
          "not a well-formed XML element"},

@@ -215,6 +215,11 @@ TEST_F(PreviewPage, DrawsAsRenderDoesAndShowsGlyphMetrics)
     ASSERT_TRUE(fonttest::writefile(dir.file("tiny.bin"), previewtest::tiny_binary()));
     run_ok({"preview", dir.file("tiny.fnt"), "-o", dir.file("tiny-text.html")});
     run_ok({"preview", dir.file("tiny.bin"), "-o", dir.file("tiny-bin.html")});
+    // A name that would end the page's data early, or change how its script is parsed.
+    const std::string odd_name = "Tiny </script><!--<script> Sans";
+    const std::string odd = previewtest::replaced(tiny, "Tiny Sans", odd_name);
+    ASSERT_TRUE(fonttest::writefile(dir.file("odd.fnt"), {odd.begin(), odd.end()}));
+    run_ok({"preview", dir.file("odd.fnt"), "-o", dir.file("odd.html")});
     if (HasFatalFailure()) return;
     alpha_image tiny_ab;
     tiny_ab.w = 12, tiny_ab.h = 9;
@@ -241,23 +246,27 @@ TEST_F(PreviewPage, DrawsAsRenderDoesAndShowsGlyphMetrics)
     }
     json emoji = canvas_at(1);
     emoji["text"] = "\xF0\x9F\x98\x80\xF0\x9F\x98\x8E";  // U+1F600 U+1F60E
-    pages.push_back({{"page", "emoji.html"}, {"steps", {{{"set", emoji}, {"out", "emoji.alpha"}}}}});
+    pages.push_back(
+        {{"page", "emoji.html"}, {"steps", {{{"set", emoji}, {"out", "emoji.alpha"}}}}});
     for (const char* page : {"tiny-text.html", "tiny-bin.html"}) {
         json set = canvas_at(1);
         set["text"] = "AB";
-        pages.push_back({{"page", page}, {"steps", {{{"set", set}, {"out", std::string(page) + ".alpha"}}}}});
+        const std::string out = std::string(page) + ".alpha";
+        pages.push_back({{"page", page}, {"steps", {{{"set", set}, {"out", out}}}}});
     }
     const std::string sdf_fnt = dir.file("export-sdf.fnt");
     run_ok({"export", dir.file("sdf.atlas"), "--format", "bmfont", "-o", sdf_fnt});
     const json sdf_a = char_record(toolstest::slurp(sdf_fnt), 'A');
     ASSERT_TRUE(sdf_a.contains("x"));
+    pages.push_back({{"page", "odd.html"}, {"steps", {{{"text_of", "summary"}}}}});
     json picture = {{"text", "Distance fields stay sharp.\nAVA To Wa, kerned"},
                     {"margin", 8}, {"transparent", false}, {"scale", 2}, {"overlay", true},
                     {"outline", 1}, {"shadow", true}, {"background", "#304050"}};
+    const json sdf_a_centre = {sdf_a["x"].get<int>() + sdf_a["width"].get<int>() / 2,
+                               sdf_a["y"].get<int>() + sdf_a["height"].get<int>() / 2};
     pages.push_back({{"page", "sdf.html"},
                      {"steps", {{{"set", picture}, {"out", "picture.alpha"}},
-                                {{"hover", {sdf_a["x"].get<int>() + sdf_a["width"].get<int>() / 2,
-                                            sdf_a["y"].get<int>() + sdf_a["height"].get<int>() / 2}}},
+                                {{"hover", sdf_a_centre}},
                                 {{"screenshot", std::string(QOV_PICTURES_DIR) + "/preview.png"},
                                  {"width", 1100}, {"height", 1250}}}}});
 
@@ -288,7 +297,8 @@ TEST_F(PreviewPage, DrawsAsRenderDoesAndShowsGlyphMetrics)
         EXPECT_GT(diff.inked, 1000) << d.what;
     }
     const std::vector<unsigned char> emoji_alpha = fonttest::readfile(dir.file("emoji.alpha"));
-    EXPECT_GT(std::count_if(emoji_alpha.begin(), emoji_alpha.end(), [](unsigned char v) { return v > 128; }),
+    EXPECT_GT(std::count_if(emoji_alpha.begin(), emoji_alpha.end(),
+                            [](unsigned char v) { return v > 128; }),
               500);
     for (size_t i = drawings.size() + 1; i < drawings.size() + 3; i++) {
         alpha_image page;
@@ -299,6 +309,11 @@ TEST_F(PreviewPage, DrawsAsRenderDoesAndShowsGlyphMetrics)
         ASSERT_EQ(page.h, 9) << pages[i]["page"];
         EXPECT_EQ(compare(tiny_ab, page).differing, 0) << pages[i]["page"];
     }
+
+    const json& odd_page = result["pages"][pages.size() - 2];
+    ASSERT_EQ(odd_page["hovers"].size(), 1u);
+    EXPECT_NE(odd_page["hovers"][0].get<std::string>().find(odd_name), std::string::npos)
+        << odd_page["hovers"][0];
 
     // Hovering A shows the numbers its BMFont record holds, and its kerning with V.
     const std::string want_rect = "rect " + std::to_string(a["x"].get<int>()) + "," +

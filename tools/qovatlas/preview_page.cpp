@@ -125,9 +125,16 @@ atlas::status preview_page(const atlas::atlas& a, const preview_source& source, 
     try {
         std::string data = atlas_json(a, *facts, source).dump(-1, ' ', false,
                                                                 json::error_handler_t::replace);
-        // Inside a script element "</" would end it early; JSON reads "<\/" as the same text.
-        for (size_t at = 0; (at = data.find("</", at)) != std::string::npos; at += 3)
-            data.replace(at, 2, "<\\/");
+        // Inside a script element "</script" ends it and "<!--" changes how it is parsed; a
+        // name may hold either. '<' occurs in JSON only inside strings, where \u003c reads
+        // the same.
+        std::string escaped;
+        escaped.reserve(data.size());
+        for (const char c : data) {
+            if (c == '<') escaped += "\\u003c";
+            else escaped += c;
+        }
+        data = std::move(escaped);
         // The script first: the data may hold any text, the marker included.
         std::string page = preview_html;
         if (!fill(&page, "<!--QOV:SCRIPT-->", preview_script) ||

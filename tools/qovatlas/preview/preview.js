@@ -131,7 +131,8 @@
         continue;
       }
       if (passes(rules, after) && contentEnd > s) {
-        if (breakEnd >= 0) return { line: { begin: s, end: breakEnd, advance: breakAdvance }, next: breakNext };
+        if (breakEnd >= 0)
+          return { line: { begin: s, end: breakEnd, advance: breakAdvance }, next: breakNext };
         return { line: { begin: s, end: i, advance: pen }, next: i };
       }
       pen = after;
@@ -189,7 +190,8 @@
     const glyphs = [], boxesOut = [];
     lines.forEach((l, k) => {
       const room = width - out(l.advance);
-      let off = o.align === 'center' ? Math.floor(room / 2) : o.align === 'right' ? Math.floor(room) : 0;
+      let off = o.align === 'center' ? Math.floor(room / 2)
+                : o.align === 'right' ? Math.floor(room) : 0;
       off = off > 0 ? off : 0;
       const pens = [];
       let pen = 0;
@@ -206,7 +208,8 @@
         pen = step(cx.rules, it, pen, first);
       }
       pens.push(off + out(pen));
-      boxesOut.push({ x: off, y: k * lh * scale, w: out(l.advance), base: cx.faces[cx.face].base * scale, pens });
+      boxesOut.push({ x: off, y: k * lh * scale, w: out(l.advance),
+                      base: cx.faces[cx.face].base * scale, pens });
     });
     return { glyphs, lines: lines.length, width, lineHeight: f32(lh * scale), scale: f32(scale),
              lineBoxes: boxesOut };
@@ -364,7 +367,8 @@ void main() {
     const textures = pages.map((p) => {
       const t = gl.createTexture();
       gl.bindTexture(gl.TEXTURE_2D, t);
-      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, p.width, p.height, 0, gl.RGBA, gl.UNSIGNED_BYTE, p.rgba);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, p.width, p.height, 0, gl.RGBA, gl.UNSIGNED_BYTE,
+                    p.rgba);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
       return t;
@@ -373,7 +377,8 @@ void main() {
     gl.bindVertexArray(vao);
     const corners = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, corners);
-    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1]), gl.STATIC_DRAW);
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1]),
+                  gl.STATIC_DRAW);
     const cornerLoc = gl.getAttribLocation(prog, 'corner');
     gl.enableVertexAttribArray(cornerLoc);
     gl.vertexAttribPointer(cornerLoc, 2, gl.FLOAT, false, 0, 0);
@@ -502,7 +507,8 @@ void main() {
 
   function update() {
     const o = readOptions();
-    $('scale-label').textContent = $('scale').value + 'x (' + (o.sizePx || atlas.em64 / 64).toFixed(2) + ' px)';
+    const em = (o.sizePx || atlas.em64 / 64).toFixed(2);
+    $('scale-label').textContent = $('scale').value + 'x (' + em + ' px)';
     $('outline-label').textContent = $('outline').value + ' px';
     if (!renderer) {
       $('text-error').textContent = 'This browser offers no WebGL 2: the text cannot be drawn.';
@@ -524,7 +530,8 @@ void main() {
 
   const owners = boxes.map(() => []);  // slot -> [{face, glyph}]
   faces.forEach((f, t) => f.glyphs.forEach((g) => {
-    if (g.rendered && g.slot >= 0 && g.slot < owners.length) owners[g.slot].push({ face: t, glyph: g });
+    if (g.rendered && g.slot >= 0 && g.slot < owners.length)
+      owners[g.slot].push({ face: t, glyph: g });
   }));
   if (nochar && nochar.slot >= 0 && nochar.slot < owners.length)
     owners[nochar.slot].push({ face: -1, glyph: nochar });
@@ -553,6 +560,7 @@ void main() {
     z.getContext('2d').putImageData(pageImage(p), 0, 0);
   }
 
+  const faceName = (f) => [f.family, f.style].filter(Boolean).join(' ');
   const hex = (c) => 'U+' + c.toString(16).toUpperCase().padStart(4, '0');
   const px = (v64) => (v64 / 64).toFixed(v64 % 64 === 0 ? 0 : 2);
 
@@ -572,13 +580,14 @@ void main() {
     for (const { face, glyph: g } of owners[slot]) {
       const f = face >= 0 ? faces[face] : faces[REGULAR];
       const base = wholePixels(f.ascender64);
-      const name = face >= 0 ? FACE_NAMES[face] + ' (' + [f.family, f.style].filter(Boolean).join(' ') + ')'
+      const name = face >= 0 ? FACE_NAMES[face] + ' (' + faceName(f) + ')'
                              : 'the box drawn for missing characters';
-      lines.push((face >= 0 ? hex(g.code) + ' "' + String.fromCodePoint(g.code) + '"' : 'no-char box') +
-                 '  face ' + name + '\n' +
+      const what = face >= 0 ? hex(g.code) + ' "' + String.fromCodePoint(g.code) + '"'
+                             : 'no-char box';
+      const offset = (g.xbearing - atlas.padding) + ',' + (base - g.ybearing - atlas.padding);
+      lines.push(what + '  face ' + name + '\n' +
                  'rect ' + b.x + ',' + b.y + ' ' + b.w + 'x' + b.h + ' page ' + b.page +
-                 '  offset ' + (g.xbearing - atlas.padding) + ',' + (base - g.ybearing - atlas.padding) +
-                 '  advance ' + px(g.advance64) + '\n' +
+                 '  offset ' + offset + '  advance ' + px(g.advance64) + '\n' +
                  (face >= 0 ? 'kerning ' + describeKerning(face, g.code) : ''));
     }
     return lines.join('\n');
@@ -591,7 +600,8 @@ void main() {
     let best = -1;
     for (let s = 0; s < boxes.length; s++) {
       const b = boxes[s];
-      if (b.page !== page || !owners[s].length || x < b.x || y < b.y || x >= b.x + b.w || y >= b.y + b.h)
+      if (b.page !== page || !owners[s].length || x < b.x || y < b.y || x >= b.x + b.w ||
+          y >= b.y + b.h)
         continue;
       const p = atlas.padding;
       const inInk = x >= b.x + p && y >= b.y + p && x < b.x + b.w - p && y < b.y + b.h - p;
@@ -611,7 +621,8 @@ void main() {
       if (s < 0) { box.style.display = 'none'; continue; }
       const b = boxes[s];
       Object.assign(box.style, { display: 'block', left: b.x * z + 'px', top: b.y * z + 'px',
-                                 width: Math.max(b.w * z, 2) + 'px', height: Math.max(b.h * z, 2) + 'px' });
+                                 width: Math.max(b.w * z, 2) + 'px',
+                                 height: Math.max(b.h * z, 2) + 'px' });
     }
     $('glyph-info').textContent = s < 0 ? '\u00a0' : describe(s);
   }
@@ -634,7 +645,7 @@ void main() {
     const present = faces.filter((f) => f.present);
     rows.push(['file', atlas.source.name + ' (' + atlas.source.format + ')']);
     rows.push(['faces', present.map((f) => FACE_NAMES[f.typeface] + ': ' +
-                                    ([f.family, f.style].filter(Boolean).join(' ') || 'unnamed')).join('; ')]);
+                                           (faceName(f) || 'unnamed')).join('; ')]);
     rows.push(['size', 'em ' + px(atlas.em64) + ' px; line height ' +
                        present.map((f) => px(f.lineheight64)).join(', ') + ' px']);
     rows.push(['mode', atlas.mode + (distanceField ? ', spread ' + atlas.spread + ' px' : '') +
@@ -647,7 +658,8 @@ void main() {
     }
     rows.push(['glyphs', String(count) + (nochar ? ' and a box for missing characters' : '')]);
     const m = [...new Set(missing)].sort((a, b) => a - b);
-    rows.push(['missing code points', !atlas.source.missing_known ? 'not known (the file does not record them)'
+    rows.push(['missing code points',
+               !atlas.source.missing_known ? 'not known (the file does not record them)'
                : m.length ? m.length + ': ' + ranges(m).join(' ') : 'none']);
     rows.push(['texture', pages.map((p) => p.width + 'x' + p.height).join(', ') + ' (' +
                pages.length + (pages.length === 1 ? ' page' : ' pages') + '), ' +
