@@ -1,8 +1,9 @@
 // qovatlas preview's page in headless chromium (WebGL in software): it loads without a console
-// error; its WebGL text equals `qovatlas render`'s image (bitmaps at their own size, distance
-// fields at 4x within a stated tolerance); pages made from BMFont descriptors, ours and one
-// written by hand, draw what the source draws; hovering a glyph shows its metrics. One browser
-// does everything; the page of the distance-field atlas is kept as docs/pictures/preview.png.
+// error; its WebGL text equals `qovatlas render`'s image (aa and a 4.1 grid atlas at their own
+// size, sdf, msdf and mtsdf at 4x within a stated tolerance); pages made from BMFont
+// descriptors, our exports and a font written by hand, draw what the source draws; colour
+// glyphs draw; a face name holding "</script>" stays text; hovering a glyph shows its metrics.
+// One browser does everything; the sdf atlas's page is kept as docs/pictures/preview.png.
 
 #include <gtest/gtest.h>
 #include <unistd.h>

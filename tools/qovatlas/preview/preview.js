@@ -286,6 +286,7 @@ precision highp float;
 precision highp int;
 uniform highp sampler2D page;
 uniform int kind;          // 0 bitmap, 1 one-channel distance, 2 median of RGB, 3 colour
+uniform bool trueAlpha;    // mtsdf: alpha holds the true distance, which effects far out use
 uniform int pass;          // 0 text, 1 shadow
 uniform float canvasHeight;
 uniform float ramp;        // output pixels of distance per texture level
@@ -324,15 +325,17 @@ void main() {
   }
   float value = (kind == 2 ? median(s.rgb) : s.a) * 255.0;
   float d = (value - 128.0) * ramp;   // signed distance in output pixels, inside positive
+  // Away from the outline the median of three channels is no distance; mtsdf's alpha is.
+  float far = trueAlpha ? (s.a * 255.0 - 128.0) * ramp : d;
   if (pass == 1) {
-    float a = shadowColor.a * clamp((d + outlineWidth) / max(softness, 1.0) + 0.5, 0.0, 1.0);
+    float a = shadowColor.a * clamp((far + outlineWidth) / max(softness, 1.0) + 0.5, 0.0, 1.0);
     fragColor = vec4(shadowColor.rgb * a, a);
     return;
   }
   float fill = color.a * clamp(d + 0.5, 0.0, 1.0);
   vec4 outColor = vec4(color.rgb * fill, fill);
   if (outlineWidth > 0.0) {
-    float o = outlineColor.a * clamp(d + outlineWidth + 0.5, 0.0, 1.0);
+    float o = outlineColor.a * clamp(far + outlineWidth + 0.5, 0.0, 1.0);
     outColor += vec4(outlineColor.rgb * o, o) * (1.0 - fill);
   }
   fragColor = outColor;
@@ -359,7 +362,7 @@ void main() {
     if (!gl.getProgramParameter(prog, gl.LINK_STATUS)) throw new Error(gl.getProgramInfoLog(prog));
     const loc = (n) => gl.getUniformLocation(prog, n);
     const u = {};
-    for (const n of ['page', 'kind', 'pass', 'canvasHeight', 'canvasSize', 'shift', 'ramp', 'color',
+    for (const n of ['page', 'kind', 'trueAlpha', 'pass', 'canvasHeight', 'canvasSize', 'shift', 'ramp', 'color',
                      'outlineWidth', 'outlineColor', 'softness', 'shadowColor'])
       u[n] = loc(n);
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
@@ -418,14 +421,14 @@ void main() {
     gl.uniform1i(u.page, 0);
     const kind = atlas.mode === 'color' ? 3 : !distanceField ? 0 : atlas.mode === 'sdf' ? 1 : 2;
     gl.uniform1i(u.kind, kind);
+    gl.uniform1i(u.trueAlpha, atlas.mode === 'mtsdf' ? 1 : 0);
     gl.uniform1f(u.ramp, (Math.max(atlas.spread, 1) * laid.scale) / 128);
     gl.uniform4fv(u.color, o.color);
     gl.uniform1f(u.outlineWidth, distanceField ? o.outline : 0);
     gl.uniform4fv(u.outlineColor, o.outlineColor);
     gl.uniform1f(u.softness, o.softness);
     gl.uniform4fv(u.shadowColor, o.shadowColor);
-    const passes = distanceField && o.shadow ? [1, 0] : [0];
-    for (const pass of passes) {
+    for (const pass of distanceField && o.shadow ? [1, 0] : [0]) {
       gl.uniform1i(u.pass, pass);
       gl.uniform2f(u.shift, pass === 1 ? o.shadowX : 0, pass === 1 ? o.shadowY : 0);
       // In text order, as the rasterizer composites them; each run on one page is one call.
