@@ -99,13 +99,18 @@ inline std::vector<unsigned char> tiny_binary()
     return b;
 }
 
-// The page: white, alpha 15 x + 3 y + 1, written by libpng itself.
-inline bool write_tiny_page(const std::string& path)
+// The page, written by libpng itself: white with alpha 15 x + 3 y + 1; or, `opaque`, that
+// value in grey with alpha 255, as tools write a page whose alpha channel holds nothing.
+inline bool write_tiny_page(const std::string& path, bool opaque = false)
 {
     std::vector<unsigned char> rgba(16 * 8 * 4, 255);
     for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 16; x++)
-            rgba[4 * (x + 16 * y) + 3] = (unsigned char)(15 * x + 3 * y + 1);
+        for (int x = 0; x < 16; x++) {
+            unsigned char* p = &rgba[4 * (x + 16 * y)];
+            const unsigned char v = (unsigned char)(15 * x + 3 * y + 1);
+            if (opaque) p[0] = p[1] = p[2] = v;
+            else p[3] = v;
+        }
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     image.width = 16;

@@ -34,11 +34,16 @@ TEST(BmfontReader, HandWrittenTextXmlAndBinaryReadAsTheyAreWritten)
     ASSERT_TRUE(write_text(dir.file("tiny.fnt"), previewtest::tiny_text));
     ASSERT_TRUE(write_text(dir.file("tiny.xml"), previewtest::tiny_xml));
     ASSERT_TRUE(fonttest::writefile(dir.file("tiny.bin"), previewtest::tiny_binary()));
-    for (const char* name : {"tiny.fnt", "tiny.xml", "tiny.bin"}) {
+    // The same font with its page opaque, the glyphs in grey: read from red.
+    fonttest::scratchdir grey;
+    ASSERT_TRUE(previewtest::write_tiny_page(grey.file("tiny_0.png"), true));
+    ASSERT_TRUE(write_text(grey.file("tiny.fnt"), previewtest::tiny_text));
+    for (const std::string& name : {dir.file("tiny.fnt"), dir.file("tiny.xml"),
+                                    dir.file("tiny.bin"), grey.file("tiny.fnt")}) {
         SCOPED_TRACE(name);
         qov::atlas::atlas a;
         std::string why;
-        ASSERT_EQ(qov::import::read_bmfont(dir.file(name).c_str(), &a, &why),
+        ASSERT_EQ(qov::import::read_bmfont(name.c_str(), &a, &why),
                   qov::atlas::status::ok) << why;
         const resolved& r = facts(a);
         EXPECT_EQ(r.mode, qov::atlas::glyph_mode::aa);

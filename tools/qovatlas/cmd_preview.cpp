@@ -74,6 +74,23 @@ std::string base_name(const char* path)
     return slash != nullptr ? slash + 1 : path;
 }
 
+// "BMFont text", "BMFont XML" or "BMFont binary", by the descriptor's first bytes.
+std::string bmfont_format(const char* path)
+{
+    unsigned char head[64] = {};
+    size_t n = 0;
+    if (FILE* f = std::fopen(path, "rb")) {
+        n = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+    }
+    switch (import::bmfont_syntax_of(head, n)) {
+        case import::bmfont_syntax::text: return "BMFont text";
+        case import::bmfont_syntax::xml: return "BMFont XML";
+        case import::bmfont_syntax::binary: return "BMFont binary";
+        default: return "BMFont";
+    }
+}
+
 // Our atlas file, else a BMFont descriptor; exit_done with *a filled, or the failure's status.
 int load_any(const char* path, atlas::atlas* a, preview_source* source)
 {
@@ -94,7 +111,7 @@ int load_any(const char* path, atlas::atlas* a, preview_source* source)
     if (b != atlas::status::ok)
         return failure(sub, "%s: %s; nothing written", path,
                        why.empty() ? atlas::to_string(b) : why.c_str());
-    source->format = "BMFont";
+    source->format = bmfont_format(path);
     source->made_here = false;
     return exit_done;
 }

@@ -685,6 +685,10 @@ void main() {
     $('face').add(o);
   });
   pages.forEach((p, i) => $('page').add(new Option(String(i), String(i))));
+  // Zooms that keep the zoomed page within what browsers lay out comfortably.
+  const widest = Math.max(1, ...pages.map((p) => Math.max(p.width, p.height)));
+  for (const o of [...$('zoom').options]) if (widest * parseInt(o.value, 10) > 32768) o.remove();
+  if (!$('zoom').options.length) $('zoom').add(new Option('1', '1'));
   $('field-controls').style.display = distanceField ? '' : 'none';
   $('outline').max = String(Math.max(atlas.spread, 1));
   for (const el of document.querySelectorAll('.controls input, .controls select, textarea'))
