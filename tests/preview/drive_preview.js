@@ -62,6 +62,8 @@ async function run(browser, p) {
   page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
   await page.setViewport({ width: 1200, height: 900, deviceScaleFactor: 1 });
   await page.goto(pathToFileURL(path.join(job.dir, p.page)).href, { waitUntil: 'load' });
+  // The pages inflate after load; the page is ready once it offers its hooks.
+  await page.waitForFunction(() => window.qovPreview !== undefined, { timeout: 30000 });
   const result = { errors, draws: [], hovers: [] };
   for (const s of p.steps) {
     if (s.set) result.draws.push(await readCanvas(page, s.set, s.out));

@@ -4,6 +4,7 @@
 #include <new>
 
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include "font/atlas/resolved.hpp"
 #include "font/atlas/typeface_names.hpp"
@@ -52,7 +53,9 @@ std::string base64(const unsigned char* p, size_t n)
     return s;
 }
 
-// A page's stored channels: alpha for one-channel pages, RGB, or RGBA.
+// A page's stored channels (alpha for one-channel pages, RGB, or RGBA), deflated in zlib's
+// format: the browser inflates them with its own DecompressionStream. Throws bad_alloc when
+// memory runs out, as the containers do.
 json page_json(const atlas::page& p)
 {
     const qovimage& img = p.image;
@@ -64,8 +67,14 @@ json page_json(const atlas::page& p)
         if (p.channels == 1) raw += (char)px[3];
         else raw.append((const char*)px, (size_t)(p.channels == 3 ? 3 : 4));
     }
+    uLongf size = compressBound((uLong)raw.size());
+    std::string packed(size, '\0');
+    const int z = compress2((Bytef*)&packed[0], &size, (const Bytef*)raw.data(),
+                            (uLong)raw.size(), 6);
+    if (z != Z_OK)
+        throw std::bad_alloc();  // zlib fails only for want of memory with a bound-sized buffer
     return {{"width", img.Nx}, {"height", img.Ny}, {"channels", p.channels},
-            {"data", base64((const unsigned char*)raw.data(), raw.size())}};
+            {"deflated", base64((const unsigned char*)packed.data(), size)}};
 }
 
 // [code, rendered, slot, xbearing, ybearing, width, height, advance64]

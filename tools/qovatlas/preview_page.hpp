@@ -23,8 +23,8 @@ struct preview_source
     bool made_here = true; // an atlas of this project: its missing code points are known
 };
 
-// The page for atlas a in *out. ok; no_memory. Pages travel as their raw channels (one byte
-// per channel, base64), so the browser uploads exactly the stored values.
+// The page for atlas a in *out. ok; no_memory. Pages travel as their stored channels (one
+// byte each, deflated, base64), so the browser uploads exactly the stored values.
 atlas::status preview_page(const atlas::atlas& a, const preview_source& source, std::string* out);
 
 }  // namespace cli

@@ -3,7 +3,7 @@
 // WebGL by the rules of font/text/raster.hpp, and a summary. Plain script, no build step.
 'use strict';
 
-(function () {
+(async function () {
   const atlas = JSON.parse(document.getElementById('atlas-data').textContent);
   const $ = (id) => document.getElementById(id);
   const REGULAR = 0;
@@ -224,10 +224,16 @@
     return out;
   }
 
-  // Every page as RGBA bytes: one-channel pages white with the value in alpha, as stored.
-  const pages = atlas.pages.map((p) => {
-    const raw = decodeBase64(p.data);
+  async function inflate(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  // A page as RGBA bytes: one-channel pages white with the value in alpha, as stored.
+  async function loadPage(p) {
+    const raw = await inflate(decodeBase64(p.deflated));
     const n = p.width * p.height;
+    if (raw.length !== n * p.channels) throw new Error('a page of the wrong size');
     const rgba = new Uint8Array(4 * n);
     for (let i = 0; i < n; i++) {
       if (p.channels === 1) {
@@ -242,7 +248,13 @@
       }
     }
     return { width: p.width, height: p.height, channels: p.channels, rgba };
-  });
+  }
+
+  if (typeof DecompressionStream === 'undefined') {
+    $('text-error').textContent = 'This browser cannot inflate the pages (no DecompressionStream).';
+    return;
+  }
+  const pages = await Promise.all(atlas.pages.map(loadPage));
 
   // Colour atlases: a glyph whose pixels are all white takes the text colour.
   function allWhite(box) {
