@@ -13,6 +13,7 @@ int run_make(int argc, char** argv);
 int run_info(int argc, char** argv);
 int run_export(int argc, char** argv);
 int run_render(int argc, char** argv);
+int run_preview(int argc, char** argv);
 
 }  // namespace cli
 }  // namespace qov

@@ -26,6 +26,7 @@ const subcommand subcommands[] = {
     {"info", qov::cli::run_info, "describe an atlas file"},
     {"export", qov::cli::run_export, "write an atlas as BMFont or JSON for engines"},
     {"render", qov::cli::run_render, "render a text file through an atlas to PNG"},
+    {"preview", qov::cli::run_preview, "write an HTML page to inspect an atlas in a browser"},
 };
 
 // On standard output when asked for, on standard error as a usage error.
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
     for (const subcommand& s : subcommands)
         if (std::strcmp(sub, s.name) == 0) return s.run(argc - 2, argv + 2);
     std::fprintf(stderr,
-                 "qovatlas: unknown subcommand '%s' (make, info, export or render; see "
+                 "qovatlas: unknown subcommand '%s' (make, info, export, render or preview; see "
                  "qovatlas --help)\n",
                  sub);
     return qov::cli::exit_usage;

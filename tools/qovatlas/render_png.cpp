@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/qovatomicfile.hpp"
+#include "tools/qovatlas/output_file.hpp"
 
 namespace qov
 {
@@ -26,14 +26,7 @@ atlas::status write_png(const char* path, atlas::png_layout layout, qovimage* im
     const atlas::status s = atlas::encode_fitting_png_consuming(image, layout, &png);
     if (s != atlas::status::ok) return s;
 
-    atomic_file file;
-    bool ok = std::strcmp(path, "-") == 0 ? file.open_stdout() : file.open(path);
-    if (ok) {
-        const bool wrote = std::fwrite(png.data.get(), 1, png.size, file.stream()) == png.size;
-        const bool finished = file.finish();  // closes even after a short write, keeping errno
-        ok = wrote && finished && file.publish();
-    }
-    if (error != nullptr) *error = ok ? 0 : file.error();
+    const bool ok = write_whole_file(path, png.data.get(), png.size, error);
     return ok ? atlas::status::ok : atlas::status::write_failed;
 }
 
