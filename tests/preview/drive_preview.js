@@ -7,7 +7,8 @@
 //   JOB       a JSON file: {"dir": D, "pages": [{"page": P, "steps": [S, ...]}, ...]}, P a file
 //             in D; each step one of
 //               {"set": {ID: VALUE, ...}, "out": O}  controls set by element id, then the text
-//                   canvas's alpha written to O in D, one byte a pixel, top row first
+//                   canvas's alpha written to O in D, one byte a pixel, top row first; with
+//                   "rgba": true its premultiplied RGBA, four bytes a pixel
 //               {"hover": [X, Y]}  the mouse over texel (X, Y) of the zoomed texture
 //               {"text_of": ID}  the text the element of that id shows
 //               {"screenshot": PATH, "width": W, "height": H}  the whole page as PNG
@@ -27,12 +28,16 @@ const puppeteer = require(path.join(cache, 'node_modules', 'puppeteer-core'));
 const flags = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
                '--allow-file-access-from-files'];
 
-async function readCanvas(page, values, out) {
+async function readCanvas(page, values, out, whole) {
   const r = await page.evaluate((v) => {
     window.qovPreview.set(v);
     return window.qovPreview.pixels();
   }, values);
   const rgba = Buffer.from(r.rgba, 'base64');
+  if (whole) {
+    fs.writeFileSync(path.join(job.dir, out), rgba);
+    return { width: r.width, height: r.height };
+  }
   const alpha = Buffer.alloc(r.width * r.height);
   for (let i = 0; i < alpha.length; i++) alpha[i] = rgba[4 * i + 3];
   fs.writeFileSync(path.join(job.dir, out), alpha);
@@ -66,7 +71,7 @@ async function run(browser, p) {
   await page.waitForFunction(() => window.qovPreview !== undefined, { timeout: 30000 });
   const result = { errors, draws: [], hovers: [] };
   for (const s of p.steps) {
-    if (s.set) result.draws.push(await readCanvas(page, s.set, s.out));
+    if (s.set) result.draws.push(await readCanvas(page, s.set, s.out, s.rgba));
     if (s.hover) result.hovers.push(await hover(page, s.hover));
     if (s.text_of)
       result.hovers.push(await page.evaluate((id) => document.getElementById(id).textContent,

@@ -3,7 +3,8 @@
 // size, sdf, msdf and mtsdf at 4x within a stated tolerance); pages made from BMFont
 // descriptors, our exports and a font written by hand, draw what the source draws; colour
 // glyphs draw; a face name holding "</script>" stays text; hovering a glyph shows its metrics.
-// One browser does everything; the sdf atlas's page is kept as docs/pictures/preview.png.
+// One browser does everything; the sdf atlas's page is kept as pictures/preview.png in the build
+// tree, which scripts/make-pictures.sh copies into docs/pictures/.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -82,6 +83,21 @@ difference compare(const alpha_image& a, const alpha_image& b)
 const std::string emoji_font = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 
 const std::string text = "Hamburgefonts AVA To Wa\n\tjumps (over) the lazy dog, 0123456789!";
+// Emoji DejaVu Sans lacks (it has the smileys), so that they come from the fallback.
+const std::string emoji_text =
+    "Lift-off \xF0\x9F\x9A\x80 with \xF0\x9F\xA7\xA1 under a \xF0\x9F\x8C\x88";
+
+// A PNG's pixels, premultiplied as a canvas holds them (rounded to nearest).
+std::vector<unsigned char> premultiplied_png(const std::string& path)
+{
+    const std::vector<unsigned char> png = fonttest::readfile(path);
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    if (!fonttest::pngdecode(png.data(), png.size(), &w, &h, &rgba)) return {};
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        for (int c = 0; c < 3; c++) rgba[i + c] = (unsigned char)((rgba[i + c] * rgba[i + 3] + 127) / 255);
+    return rgba;
+}
 
 // The canvas as the test draws it: margin 0, transparent, white text: its alpha is the image's.
 json canvas_at(double scale)
@@ -195,10 +211,17 @@ TEST_F(PreviewPage, DrawsAsRenderDoesAndShowsGlyphMetrics)
     ASSERT_EQ(toolstest::run("qovmakefontatlas", grid, dir).status, 0);
     run_ok({"preview", dir.file("grid.atlas"), "-o", dir.file("grid.html")});
     run_ok({"render", dir.file("grid.atlas"), dir.file("text.txt"), "-o", dir.file("grid.png")});
-    // Colour glyphs (no rendering of ours to hold them to yet): the page loads and draws.
-    run_ok({"make", emoji_font, "--px", "32", "--mode", "color", "--ranges",
-            "U+1F600-U+1F60F", "--quiet", "-o", dir.file("emoji.atlas")});
+    // Colour: text tinted blue beside emoji from a fallback face, at 1x and 2x, as render
+    // draws them.
+    run_ok({"make", fonttest::dejavu_sans, "--fallback", emoji_font, "--px", "32", "--mode",
+            "color", "--ranges", "U+0020-U+007E,U+1F308,U+1F680,U+1F9E1", "--quiet", "-o",
+            dir.file("emoji.atlas")});
     run_ok({"preview", dir.file("emoji.atlas"), "-o", dir.file("emoji.html")});
+    ASSERT_TRUE(fonttest::writefile(dir.file("emoji.txt"), {emoji_text.begin(), emoji_text.end()}));
+    for (int scale : {1, 2})
+        run_ok({"render", dir.file("emoji.atlas"), dir.file("emoji.txt"), "--color", "3080FF",
+                "--px", std::to_string(32 * scale), "-o",
+                dir.file("emoji-" + std::to_string(scale) + "x.png")});
     if (HasFatalFailure()) return;
     // Our BMFont exports of the aa atlas, each syntax, against the atlas's own rendering.
     for (const char* format : {"bmfont", "bmfont-xml", "bmfont-bin"}) {
@@ -245,10 +268,15 @@ TEST_F(PreviewPage, DrawsAsRenderDoesAndShowsGlyphMetrics)
                                         a["y"].get<int>() + a["height"].get<int>() / 2}}});
         pages.push_back({{"page", d.page}, {"steps", steps}});
     }
-    json emoji = canvas_at(1);
-    emoji["text"] = "\xF0\x9F\x98\x80\xF0\x9F\x98\x8E";  // U+1F600 U+1F60E
-    pages.push_back(
-        {{"page", "emoji.html"}, {"steps", {{{"set", emoji}, {"out", "emoji.alpha"}}}}});
+    json emoji_steps = json::array();
+    for (int scale : {1, 2}) {
+        json set = canvas_at(scale);
+        set["text"] = emoji_text;
+        set["color"] = "#3080ff";
+        emoji_steps.push_back({{"set", set}, {"rgba", true},
+                               {"out", "emoji-" + std::to_string(scale) + "x.rgba"}});
+    }
+    pages.push_back({{"page", "emoji.html"}, {"steps", emoji_steps}});
     for (const char* page : {"tiny-text.html", "tiny-bin.html"}) {
         json set = canvas_at(1);
         set["text"] = "AB";
@@ -297,10 +325,35 @@ TEST_F(PreviewPage, DrawsAsRenderDoesAndShowsGlyphMetrics)
         EXPECT_LE((double)diff.differing, d.share * (double)diff.inked) << d.what;
         EXPECT_GT(diff.inked, 1000) << d.what;
     }
-    const std::vector<unsigned char> emoji_alpha = fonttest::readfile(dir.file("emoji.alpha"));
-    EXPECT_GT(std::count_if(emoji_alpha.begin(), emoji_alpha.end(),
-                            [](unsigned char v) { return v > 128; }),
-              500);
+    // Colour pages compared premultiplied (the canvas's own form): at 1x texel for pixel (one
+    // level allowed for the rounding of the colour's alpha; measured 0); at 2x the GPU's float
+    // sampling, premultiplied, and the rasterizer's double one, made straight and written as
+    // bytes, part by a level on about a fifth of the pixels (measured: at most 1).
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE("colour " + std::to_string(scale) + "x");
+        const std::string name = "emoji-" + std::to_string(scale) + "x";
+        const std::vector<unsigned char> ours = premultiplied_png(dir.file(name + ".png"));
+        const std::vector<unsigned char> page = fonttest::readfile(dir.file(name + ".rgba"));
+        const json& size = result["pages"][drawings.size()]["draws"][scale - 1];
+        ASSERT_EQ(ours.size(), page.size());
+        ASSERT_EQ(page.size(), 4u * size["width"].get<size_t>() * size["height"].get<size_t>());
+        long inked = 0, differing = 0, blue = 0, coloured = 0;
+        int worst = 0;
+        for (size_t i = 0; i < page.size(); i += 4) {
+            inked += ours[i + 3] != 0 || page[i + 3] != 0;
+            int diff = 0;
+            for (int c = 0; c < 4; c++) diff = std::max(diff, std::abs(ours[i + c] - page[i + c]));
+            worst = std::max(worst, diff);
+            differing += diff != 0;
+            blue += page[i + 3] == 255 && page[i] == 0x30 && page[i + 2] == 0xFF;
+            coloured += page[i + 3] == 255 && page[i] > 200 && page[i + 2] < 100;
+        }
+        std::cout << name << ": RGBA differs on " << differing << " of " << inked
+                  << " inked pixels, by at most " << worst << "\n";
+        EXPECT_LE(worst, scale == 1 ? 1 : 2);
+        EXPECT_GT(blue, 100) << "the text is not blue";
+        EXPECT_GT(coloured, 100) << "the emoji keep no warm colour of their own";
+    }
     for (size_t i = drawings.size() + 1; i < drawings.size() + 3; i++) {
         alpha_image page;
         const json& size = result["pages"][i]["draws"][0];

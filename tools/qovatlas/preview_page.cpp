@@ -106,7 +106,9 @@ json atlas_json(const atlas::atlas& a, const atlas::resolved& r, const preview_s
     }
     for (long p = 0; p < a.pages.size(); p++) pages.push_back(page_json(a.pages[p]));
     return {{"source", {{"name", source.name}, {"format", source.format},
-                        {"missing_known", source.made_here}}},
+                        // Grid atlases keep the code points they could not fill; a 4.3 file
+                        // holds only the glyphs it has (make's summary lists the missing).
+                        {"missing_known", source.made_here && a.version != 43}}},
             {"mode", mode_name(r.mode)}, {"spread", r.spread}, {"padding", r.padding},
             {"em64", r.em64}, {"space_width", r.space_width},
             {"nochar", r.has_nochar ? glyph_json(r.nochar) : json()},

@@ -315,6 +315,7 @@ vec4 texel(ivec2 ij) {
   if (ij.x < 0 || ij.y < 0 || ij.x >= int(vRect.z) || ij.y >= int(vRect.w)) return vec4(0.0);
   return texelFetch(page, ivec2(vRect.xy) + ij, 0);
 }
+vec4 premultiplied(ivec2 ij) { vec4 t = texel(ij); return vec4(t.rgb * t.a, t.a); }
 float median(vec3 v) { return max(min(v.r, v.g), min(max(v.r, v.g), v.b)); }
 void main() {
   vec2 p = vec2(gl_FragCoord.x, canvasHeight - gl_FragCoord.y);
@@ -329,10 +330,16 @@ void main() {
     fragColor = vec4(color.rgb * a, a);
     return;
   }
+  if (kind == 3 && vTint > 0.5) {  // a white glyph of a colour atlas: text, tinted
+    float a = color.a * s.a;
+    fragColor = vec4(color.rgb * a, a);
+    return;
+  }
   if (kind == 3) {
-    vec4 c = vTint > 0.5 ? vec4(color.rgb, s.a) : s;
-    float a = c.a * color.a;
-    fragColor = vec4(c.rgb * a, a);
+    // Its own colours, interpolated premultiplied so that transparent texels lend no black.
+    vec4 q = mix(mix(premultiplied(i), premultiplied(i + ivec2(1, 0)), f.x),
+                 mix(premultiplied(i + ivec2(0, 1)), premultiplied(i + ivec2(1, 1)), f.x), f.y);
+    fragColor = q * color.a;
     return;
   }
   float value = (kind == 2 ? median(s.rgb) : s.a) * 255.0;
