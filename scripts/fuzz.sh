@@ -59,6 +59,7 @@ dicts_of() {
         atlas41|atlas42) echo "atlas png" ;;
         text_layout) echo "text" ;;
         font_kerning) echo "font" ;;
+        bmfont) echo "bmfont" ;;
     esac
 }
 
