@@ -42,25 +42,19 @@ const same_case same_cases[] = {
     {"variable_bold", &inter(), atlas::glyph_mode::aa, 20, 0, "wght=700", latin},
 };
 
+void PrintTo(const same_case& c, std::ostream* os) { *os << c.name; }
+
 class CachedLikeBaked : public ::testing::TestWithParam<same_case>
 {
 };
 
-// Every glyph of the text found in the cache equals the baked atlas's record but for its
-// place, and its pixels equal the baked ones; then both draw the text identically.
-TEST_P(CachedLikeBaked, SameGlyphsSameImage)
+// Every glyph of text in face 0 of the cache equals the baked atlas's record but for its place,
+// and its pixels equal the baked ones.
+void expect_baked_glyphs(atlas::glyph_cache& cache, const atlas::atlas& baked,
+                         const std::string& text)
 {
-    const same_case& c = GetParam();
-    atlas::cache_options o = cache_of(*c.font, c.mode, c.px);
-    o.faces[0].variation = c.variation;
-    atlas::glyph_cache cache;
-    ASSERT_EQ(cache.open(o), atlas::status::ok);
-    atlas::atlas baked;
-    atlas::build_report report;
-    ASSERT_EQ(atlas::build(baked_options(o, c.text), &baked, &report), atlas::status::ok);
     const atlas::resolved& facts = *baked.facts.get();
-
-    const qovarray<uint32_t> codes = code_points(c.text);
+    const qovarray<uint32_t> codes = code_points(text);
     for (long i = 0; i < codes.size(); i++) {
         const uint32_t code = codes[i];
         const atlas::resolved_glyph* want = facts.find(0, code);
@@ -84,6 +78,21 @@ TEST_P(CachedLikeBaked, SameGlyphsSameImage)
     EXPECT_EQ(shared.faces[0].ascender64, facts.faces[0].ascender64);
     EXPECT_EQ(shared.faces[0].lineheight64, facts.faces[0].lineheight64);
     EXPECT_STREQ(shared.faces[0].style, facts.faces[0].style);
+}
+
+// The glyphs equal the baked ones, and both draw the text identically, the cache both when it
+// meets the glyphs and pairs and when it has them.
+TEST_P(CachedLikeBaked, SameGlyphsSameImage)
+{
+    const same_case& c = GetParam();
+    atlas::cache_options o = cache_of(*c.font, c.mode, c.px);
+    o.faces[0].variation = c.variation;
+    atlas::glyph_cache cache;
+    ASSERT_EQ(cache.open(o), atlas::status::ok);
+    atlas::atlas baked;
+    atlas::build_report report;
+    ASSERT_EQ(atlas::build(baked_options(o, c.text), &baked, &report), atlas::status::ok);
+    expect_baked_glyphs(cache, baked, c.text);
 
     text::layout_options lo;
     lo.size_px = c.size_px;
@@ -94,12 +103,33 @@ TEST_P(CachedLikeBaked, SameGlyphsSameImage)
     EXPECT_EQ(from_cache.width, from_baked.width);
     EXPECT_EQ(from_cache.height, from_baked.height);
     EXPECT_TRUE(from_cache.rgba == from_baked.rgba);
+    // Again, from glyphs and kerning the cache holds now.
+    EXPECT_TRUE(draw(cache, c.text, lo).rgba == from_baked.rgba);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CachedLikeBaked, ::testing::ValuesIn(same_cases),
                          [](const ::testing::TestParamInfo<same_case>& i) {
                              return std::string(i.param.name);
                          });
+
+// Colour: emoji from a bitmap strike, resized to the size, and text in white with aa coverage
+// in alpha, as a colour build has them (the rasterizer draws no colour atlas: glyphs only).
+TEST(CachedColor, SameGlyphsAsBaked)
+{
+    static const std::string emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    const std::string faces[] = {emoji, sans()};
+    const std::string texts[] = {"\xF0\x9F\x98\x80\xF0\x9F\x8E\x89\xE2\x9D\xA4",
+                                 "Colour text: AV"};
+    for (int k = 0; k < 2; k++) {
+        const atlas::cache_options o = cache_of(faces[k], atlas::glyph_mode::color, 32);
+        atlas::glyph_cache cache;
+        ASSERT_EQ(cache.open(o), atlas::status::ok);
+        atlas::atlas baked;
+        atlas::build_report report;
+        ASSERT_EQ(atlas::build(baked_options(o, texts[k]), &baked, &report), atlas::status::ok);
+        expect_baked_glyphs(cache, baked, texts[k]);
+    }
+}
 
 // Four faces: a bold layout draws bold glyphs (regular's where bold lacks one), kerned as the
 // bold face kerns, like the baked atlas; a prefetched cache draws what a found one draws.

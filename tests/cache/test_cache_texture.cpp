@@ -280,6 +280,8 @@ const bad_case bad_cases[] = {
      atlas::status::glyph_too_wide},
 };
 
+void PrintTo(const bad_case& c, std::ostream* os) { *os << c.name; }
+
 class CacheOpen : public ::testing::TestWithParam<bad_case>
 {
 };
