@@ -124,6 +124,12 @@ int prefetch_only(const char* font, const std::string& text)
     return s == atlas::status::ok ? 0 : fail("prefetch", s);
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // Frames of `per_frame` characters from the cached set with `fresh` new ones each; prints the
 // mean time and upload per frame.
 int steady_state(const char* font, atlas::glyph_cache* cache, const std::vector<uint32_t>& known)
@@ -145,7 +151,7 @@ int steady_state(const char* font, atlas::glyph_cache* cache, const std::vector<
     atlas::dirty_update d;
     cache->take_dirty(&d);
     text::layout_result laid;
-    double total = 0, most = 0;
+    std::vector<double> times;
     long texels = 0, rects = 0;
     for (int f = 0; f < frames; f++) {
         const clock_type::time_point t = clock_type::now();
@@ -154,24 +160,18 @@ int steady_state(const char* font, atlas::glyph_cache* cache, const std::vector<
                                              text::layout_options(), &laid);
         if (s != atlas::status::ok) return fail("layout", s);
         cache->take_dirty(&d);
-        const double took = seconds_since(t);
-        total += took;
-        most = took > most ? took : most;
+        times.push_back(seconds_since(t));
         rects += d.rects.size();
         for (long r = 0; r < d.rects.size(); r++) texels += (long)d.rects[r].w * d.rects[r].h;
     }
-    std::printf("steady_frame: %d chars, %d new: %.3f ms per frame (slowest %.3f ms), "
+    double total = 0;
+    for (double x : times) total += x;
+    std::printf("steady_frame: %d chars, %d new: %.3f ms per frame (median; mean %.3f ms), "
                 "%.1f rectangles and %ld bytes uploaded per frame (one byte a texel; %ld as "
                 "RGBA)\n",
-                per_frame, fresh, 1e3 * total / frames, 1e3 * most, (double)rects / frames,
-                texels / frames, 4 * texels / frames);
+                per_frame, fresh, 1e3 * median(times), 1e3 * total / frames,
+                (double)rects / frames, texels / frames, 4 * texels / frames);
     return 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Seconds of first use of every character of text: found one at a time, or prefetched.

@@ -76,7 +76,12 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
-    qov::text::raster_options look;  // white on transparent
+    qov::text::raster_options look;  // black on white
+    const unsigned char ink[4] = {0, 0, 0, 255}, paper[4] = {255, 255, 255, 255};
+    for (int c = 0; c < 4; c++) {
+        look.color[c] = ink[c];
+        look.background[c] = paper[c];
+    }
     look.margin = 4;
     qov::qovimage image;
     s = qov::text::render(laid, cache, look, &image);

@@ -39,7 +39,7 @@ class glyph_source
 
     // Sets amount64 of every pairs[0, n) from its typeface, left and right: 26.6 pixels, 0
     // where the pair does not kern. ok; a source that measures on demand may fail (no_memory,
-    // face_unreadable), the amounts then 0.
+    // face_unreadable), some amounts then left 0.
     virtual status kerning(kern_pair* pairs, long n) = 0;
 
     // The pixels of texture page `index`; nullptr when there is no such page (a source of

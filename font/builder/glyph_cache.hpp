@@ -39,8 +39,9 @@ namespace atlas
 // What a cache does when a glyph finds no room in its texture.
 enum class when_full : int32_t {
     grow = 0,   // doubles the texture's height, up to max_height; then as report
-    evict = 1,  // frees the least recently used glyphs, never one used in the current frame;
-                // then as report
+    evict = 1,  // frees the least recently used glyphs, never one used in the current frame,
+                // until the glyph fits (room freed on shelves of another height may not serve
+                // it: more than one glyph may go); then as report
     report = 2, // fails with texture_full; nothing in the cache changes
 };
 
