@@ -61,6 +61,8 @@ say "glyph cache example built with CMake and with pkg-config"
 "$work/cache-cmake/glyph_cache" "$cjk" "$work/c.png" > "$work/c.txt"
 "$work/cache-pkgconfig" "$cjk" "$work/d.png" > "$work/d.txt"
 [ -s "$work/c.png" ] || { say "the glyph cache example wrote no image" >&2; exit 1; }
-cmp "$work/c.png" "$work/d.png" && cmp "$work/c.txt" "$work/d.txt" ||
-    { say "the two glyph cache builds differ" >&2; exit 1; }
+if ! cmp "$work/c.png" "$work/d.png" || ! cmp "$work/c.txt" "$work/d.txt"; then
+    say "the two glyph cache builds differ" >&2
+    exit 1
+fi
 say "both glyph cache builds draw the same frames and image"

@@ -17,8 +17,9 @@ OUT=${OUT:-/tmp/bench-out/cache}
 mkdir -p "$OUT"
 
 "$BENCH_DIR/bench_cache" chars "$CJK" 5000 "$OUT/cjk5000.txt"
+MAKE="$BIN_DIR/qovatlas make $CJK --px 32 --mode aa --chars-file $OUT/cjk5000.txt --quiet"
 result=$(python3 "$SHARED_BENCH/pairbench.py" -n "$RUNS" --warmup 1 \
-    --peer "$BIN_DIR/qovatlas make $CJK --px 32 --mode aa --chars-file $OUT/cjk5000.txt --quiet -o $OUT/cjk5000.atlas" \
+    --peer "$MAKE -o $OUT/cjk5000.atlas" \
     -- "$BENCH_DIR/bench_cache" prefetch "$CJK" "$OUT/cjk5000.txt" 2>&1)
 echo "cache_prefetch_vs_make: $(echo "$result" | tail -1)"
 "$BENCH_DIR/bench_cache" measure "$CJK" "$OUT/cjk5000.txt"

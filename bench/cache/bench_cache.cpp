@@ -136,14 +136,16 @@ int steady_state(const char* font, atlas::glyph_cache* cache, const std::vector<
 {
     const int frames = 50, per_frame = 2000, fresh = per_frame / 100;
     const std::vector<uint32_t> unseen = cjk_chars(font, (long)known.size(), frames * fresh);
-    if ((long)unseen.size() < frames * fresh) return fail("steady state", atlas::status::bad_argument);
+    if ((long)unseen.size() < frames * fresh)
+        return fail("steady state", atlas::status::bad_argument);
     std::vector<std::string> texts(frames);
     unsigned seed = 12345;
+    const int gap = per_frame / fresh;  // one new character in every `gap`
     for (int f = 0; f < frames; f++) {
         for (int k = 0; k < per_frame; k++) {
             seed = seed * 1103515245u + 12345u;
-            const uint32_t c = k % (per_frame / fresh) == 7 ? unseen[f * fresh + k / (per_frame / fresh)]
-                                                             : known[(seed >> 8) % known.size()];
+            const uint32_t c = k % gap == 7 ? unseen[f * fresh + k / gap]
+                                            : known[(seed >> 8) % known.size()];
             append_utf8(c, &texts[f]);
             if (k % 50 == 49) texts[f] += '\n';
         }
