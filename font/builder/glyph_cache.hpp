@@ -90,7 +90,8 @@ class glyph_cache final : public glyph_source
 
     // *out = the glyph of c in `typeface`, rendered and placed on first use and then marked
     // used in the current frame; out->rendered false (nothing placed) when the face lacks c
-    // or was not given. A glyph without ink has no room in the texture: box (0, 0) of twice
+    // or was not given. out->slot is the cache's own number for the glyph, out->box its place
+    // in the texture (valid while the glyph stays: evicted and found again, it may move). A glyph without ink has no room in the texture: box (0, 0) of twice
     // the padding, as a build's. texture_full (see when_full), glyph_too_wide (wider than the
     // texture or taller than max_height), no_memory: *out then not rendered and the cache as
     // it was, but for glyphs evicted on the way. A glyph already in the cache takes one

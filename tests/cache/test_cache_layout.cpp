@@ -31,6 +31,13 @@ const char* const latin = "AVATAR To LT Yo Wa.\tfig?\nKerning: \xEE\x80\x80 AVAV
 const char* const mixed = "\xE4\xB8\xAD\xE6\x96\x87 and Latin, \xE6\xBC\xA2\xE5\xAD\x97 AV "
                           "\xE3\x81\x8B\xE3\x81\xAA Te\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
 
+// DejaVu Sans with only its kern table: pairs from FreeType rather than HarfBuzz.
+const std::string& kern_table_only()
+{
+    static const std::string p = testing_builder::kern_table_only_font();
+    return p;
+}
+
 const same_case same_cases[] = {
     {"aa", &sans(), atlas::glyph_mode::aa, 24, 0, nullptr, latin},
     {"aa_scaled", &sans(), atlas::glyph_mode::aa, 24, 37, nullptr, latin},
@@ -38,6 +45,7 @@ const same_case same_cases[] = {
     {"sdf", &sans(), atlas::glyph_mode::sdf, 32, 0, nullptr, latin},
     {"msdf_scaled", &sans(), atlas::glyph_mode::msdf, 32, 50, nullptr, latin},
     {"mtsdf", &sans(), atlas::glyph_mode::mtsdf, 24, 0, nullptr, latin},
+    {"kern_table", &kern_table_only(), atlas::glyph_mode::aa, 24, 0, nullptr, latin},
     {"cjk_aa", &wqy(), atlas::glyph_mode::aa, 32, 0, nullptr, mixed},
     {"variable_bold", &inter(), atlas::glyph_mode::aa, 20, 0, "wght=700", latin},
 };
