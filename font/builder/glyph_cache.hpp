@@ -91,11 +91,12 @@ class glyph_cache final : public glyph_source
     // *out = the glyph of c in `typeface`, rendered and placed on first use and then marked
     // used in the current frame; out->rendered false (nothing placed) when the face lacks c
     // or was not given. out->slot is the cache's own number for the glyph, out->box its place
-    // in the texture (valid while the glyph stays: evicted and found again, it may move). A glyph without ink has no room in the texture: box (0, 0) of twice
-    // the padding, as a build's. texture_full (see when_full), glyph_too_wide (wider than the
-    // texture or taller than max_height), no_memory: *out then not rendered and the cache as
-    // it was, but for glyphs evicted on the way. A glyph already in the cache takes one
-    // hash lookup and no allocation.
+    // in the texture (valid while the glyph stays: evicted and found again, it may move). A
+    // glyph without ink takes no room: its box is twice the padding square at (0, 0), never
+    // drawn. texture_full (see when_full), glyph_too_wide (wider than the texture or taller
+    // than max_height), no_memory: *out then not rendered and the cache as it was, but for
+    // glyphs evicted on the way. A glyph already in the cache takes one hash lookup and no
+    // allocation.
     status find(int32_t typeface, uint32_t c, resolved_glyph* out);
 
     // Renders every glyph `length` bytes of UTF-8 text need in `typeface` (regular's where
