@@ -279,10 +279,9 @@ void glyph_cache::take_dirty(dirty_update* out)
     out->resized = st->resized;
     if (st->resized) {
         st->dirty.clear();
-        if (out->rects.append(rect{0, 0, out->width, out->height, 0}) != qovarray_success)
-            st->resized = true;  // stays to be taken next time
-        else
-            st->resized = false;
+        // Without memory for the one rectangle, the whole texture stays to be taken next time.
+        st->resized = out->rects.append(rect{0, 0, out->width, out->height, 0}) !=
+                      qovarray_success;
         return;
     }
     st->dirty.take(&out->rects);
