@@ -67,12 +67,10 @@ status grow_texture(cache_state* st)
     const int32_t h = old_h * 2 < st->options.max_height ? old_h * 2 : st->options.max_height;
     if (image.resize(image.Nx, h) != qovimage_success) return status::no_memory;
     fill_rect(&image, rect{0, old_h, image.Nx, h - old_h, 0}, background(st->texture.channels));
-    const status s = st->packer.grow(h - st->padding);
-    if (s != status::ok) return s;
     st->shared.pages[0].height = h;
     st->resized = true;
     st->dirty.clear();
-    return status::ok;
+    return st->packer.grow(h - st->padding);  // no_memory: the new rows stay unused
 }
 
 // Room for a w x h packed rectangle, by the policy when the packer has none.
@@ -154,7 +152,7 @@ status known_entry(cache_state* st, int32_t typeface, uint32_t c, int32_t* e)
 status place_entry(cache_state* st, int32_t e, const glyph_image& g)
 {
     const int32_t p = st->padding;
-    if (g.width <= 0 || g.height <= 0) {  // as a build places it: the padding alone, at 0, 0
+    if (g.width <= 0 || g.height <= 0) {  // no ink, no room: the padding alone, never drawn
         rect box;
         box.w = box.h = 2 * p;
         st->entries[e].glyph = glyph_of(st->entries[e].glyph.code, e, g, box);
@@ -168,7 +166,8 @@ status place_entry(cache_state* st, int32_t e, const glyph_image& g)
     if (s != status::ok) return s;
     const rect box{spot.x, spot.y, g.width + 2 * p, g.height + 2 * p, 0};
     draw(st, box, g);
-    st->dirty.add(box);  // on no_memory the list still covers the box, merged into one
+    // Without memory to list the box, the whole texture is listed instead.
+    if (st->dirty.add(box) != status::ok) st->resized = true;
     cache_entry& en = st->entries[e];
     en.glyph = glyph_of(en.glyph.code, e, g, box);
     en.state = entry_state::placed;

@@ -63,7 +63,9 @@ struct cache_options
 // What changed in the texture since the last take_dirty.
 struct dirty_update
 {
-    bool resized = false;  // the texture grew: re-create it at width x height
+    // The texture is new or grew (or, short of memory, its changes went unlisted): re-create
+    // it at width x height and upload all of it.
+    bool resized = false;
     int32_t width = 0;     // the texture's size now
     int32_t height = 0;
     qovarray<rect> rects;  // rectangles to upload (page 0), few and not overlapping much
