@@ -59,10 +59,11 @@ install(FILES
   DESTINATION ${QOV_INCLUDEDIR}/font)
 install(FILES font/atlas/atlas.hpp font/atlas/atlas_file.hpp font/atlas/status.hpp
               font/atlas/resolved.hpp font/atlas/typeface_names.hpp font/atlas/png_write.hpp
+              font/atlas/glyph_source.hpp
         DESTINATION ${QOV_INCLUDEDIR}/font/atlas)
 install(FILES font/text/layout.hpp font/text/mesh.hpp font/text/raster.hpp
         DESTINATION ${QOV_INCLUDEDIR}/font/text)
-install(FILES font/builder/builder.hpp font/builder/charset.hpp
+install(FILES font/builder/builder.hpp font/builder/charset.hpp font/builder/glyph_cache.hpp
         DESTINATION ${QOV_INCLUDEDIR}/font/builder)
 install(FILES font/export/export.hpp DESTINATION ${QOV_INCLUDEDIR}/font/export)
 

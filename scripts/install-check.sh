@@ -2,12 +2,14 @@
 # Installs a build into a fresh prefix and uses it as an outside project would: every public
 # header compiles on its own, the example in examples/render_text builds against the prefix
 # with CMake (find_package(qovfont CONFIG)) and with pkg-config, and both builds render the
-# same image from an atlas the installed qovatlas makes.
+# same image from an atlas the installed qovatlas makes; the glyph cache example in
+# examples/glyph_cache, linked with the builder, is built and run the same two ways.
 #   sh scripts/install-check.sh [BUILD_DIR]        (default build, after scripts/build.sh)
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
 fonts=${FONT_DIR:-/usr/share/fonts/truetype/dejavu}
+cjk=${CJK_FONT:-/usr/share/fonts/truetype/wqy/wqy-microhei.ttc}
 work=$(mktemp -d "${TMPDIR:-/tmp}/qov-install-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 prefix=$work/prefix
@@ -48,3 +50,19 @@ say "example built with pkg-config"
 [ -s "$work/a.png" ] || { say "the CMake build wrote no image" >&2; exit 1; }
 cmp "$work/a.png" "$work/b.png" || { say "the two builds' images differ" >&2; exit 1; }
 say "both builds render the same image"
+
+cmake -S examples/glyph_cache -B "$work/cache-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/cache-cmake" >/dev/null
+# shellcheck disable=SC2046
+c++ -std=c++17 -O2 -o "$work/cache-pkgconfig" examples/glyph_cache/main.cpp \
+    $(pkg-config --cflags --libs qovfontbuilder) -Wl,-rpath,"$prefix/lib"
+say "glyph cache example built with CMake and with pkg-config"
+"$work/cache-cmake/glyph_cache" "$cjk" "$work/c.png" > "$work/c.txt"
+"$work/cache-pkgconfig" "$cjk" "$work/d.png" > "$work/d.txt"
+[ -s "$work/c.png" ] || { say "the glyph cache example wrote no image" >&2; exit 1; }
+if ! cmp "$work/c.png" "$work/d.png" || ! cmp "$work/c.txt" "$work/d.txt"; then
+    say "the two glyph cache builds differ" >&2
+    exit 1
+fi
+say "both glyph cache builds draw the same frames and image"

@@ -161,6 +161,8 @@ double occupancy(const atlas& a);
 // of it that is not transparent is not white. A colour atlas's text glyphs are white, for the
 // text colour to tint. Texels beyond the page are not looked at; false for no such page.
 bool colored_glyph(const atlas& a, const rect& r);
+// The same on the rectangle's page itself (r.page not looked at).
+bool colored_glyph(const qovimage& page, const rect& r);
 
 }  // namespace atlas
 }  // namespace qov

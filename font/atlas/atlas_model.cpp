@@ -81,7 +81,11 @@ double occupancy(const atlas& a)
 bool colored_glyph(const atlas& a, const rect& r)
 {
     if (r.page < 0 || r.page >= a.pages.size()) return false;
-    const qovimage& tex = a.pages[r.page].image;
+    return colored_glyph(a.pages[r.page].image, r);
+}
+
+bool colored_glyph(const qovimage& tex, const rect& r)
+{
     const long x0 = r.x < 0 ? 0 : r.x, y0 = r.y < 0 ? 0 : r.y;
     const long x1 = std::min<long>((long)r.x + r.w, tex.Nx);
     const long y1 = std::min<long>((long)r.y + r.h, tex.Ny);

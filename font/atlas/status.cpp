@@ -22,6 +22,7 @@ const char* to_string(status s)
         case status::glyph_too_wide: return "a glyph is wider than the widest texture allowed";
         case status::png_too_large:
             return "an image side would pass 1000000 pixels, the most a PNG may have";
+        case status::texture_full: return "the glyph texture is full";
     }
     return "unknown error";
 }

@@ -23,6 +23,7 @@ enum class status : int {
     face_size_missing,  // a bitmap-only font face without the size asked for
     glyph_too_wide,  // a glyph wider than the widest texture allowed
     png_too_large,   // an image side past the 1,000,000 pixels libpng writes
+    texture_full,    // a glyph cache's texture has no room left for a glyph (nothing changed)
 };
 
 // A short lower-case phrase for messages: "corrupt or truncated atlas file".

@@ -26,7 +26,7 @@ const int64_t unit = 64;
 // Everything one layout call looks up once.
 struct context
 {
-    const atlas::resolved* facts = nullptr;
+    atlas::glyph_source* source = nullptr;
     face_facts faces[atlas::typeface_count];
     int32_t face = 0;  // the face asked for, or regular when the atlas lacks it
     int64_t space_advance = 0;  // pen units
@@ -44,47 +44,80 @@ int64_t pen_units(const context& cx, int64_t v64)
     return cx.whole ? atlas::whole_pixels(v64) * unit : v64;
 }
 
-// The glyph that draws c: the chosen face's if it has c, else regular's; nullptr if neither.
-const atlas::resolved_glyph* resolve(const context& cx, uint32_t c, int32_t* face)
+// The glyph that draws c into *g: the chosen face's if it has c, else regular's; *face -1 if
+// neither has it.
+atlas::status resolve(const context& cx, uint32_t c, atlas::resolved_glyph* g, int32_t* face)
 {
+    *face = -1;
     const int32_t tries[2] = {cx.face, regular};
     for (int k = 0; k < (cx.face == regular ? 1 : 2); k++) {
-        const atlas::resolved_glyph* g = cx.facts->find(tries[k], c);
-        if (g != nullptr && g->rendered) {
+        const atlas::status s = cx.source->glyph(tries[k], c, g);
+        if (s != atlas::status::ok) return s;
+        if (g->rendered) {
             *face = tries[k];
-            return g;
+            return atlas::status::ok;
         }
     }
-    return nullptr;
+    return atlas::status::ok;
 }
 
-void fill_glyph(const context& cx, uint32_t c, item* it)
+atlas::status fill_glyph(const context& cx, uint32_t c, item* it)
 {
-    const atlas::resolved& f = *cx.facts;
+    const atlas::resolved& f = cx.source->facts();
     it->code = c;
     it->kind = c == ' ' ? item_kind::space : item_kind::glyph;
     int32_t face = 0;
-    const atlas::resolved_glyph* g = resolve(cx, c, &face);
-    if (g != nullptr) {
+    atlas::resolved_glyph g;
+    const atlas::status s = resolve(cx, c, &g, &face);
+    if (s != atlas::status::ok) return s;
+    bool drawn = face >= 0;
+    if (drawn) {
         it->face = face;
-        it->slot = g->slot;
-        it->advance = pen_units(cx, g->advance64);
+        it->advance = pen_units(cx, g.advance64);
     } else {
         it->advance = cx.space_advance;
-        if (c != ' ' && f.has_nochar) {
-            g = &f.nochar;
-            it->slot = g->slot;
+        if (c != ' ' && cx.source->nochar(&g)) {
+            drawn = true;
             face = cx.face;
             // The box's own advance, so that boxes do not overprint; the grid atlas's box
             // records none (it is a space wide) and keeps the space's.
-            if (g->advance64 > 0) it->advance = pen_units(cx, g->advance64);
+            if (g.advance64 > 0) it->advance = pen_units(cx, g.advance64);
         }
     }
-    if (g == nullptr || g->width <= 0 || g->height <= 0) it->slot = -1;  // nothing to draw
-    if (it->slot >= 0) {
-        it->xoffset = ((int64_t)g->xbearing - f.padding) * unit;
-        it->yoffset = (cx.faces[face].base - g->ybearing - f.padding) * unit;
+    it->draw = drawn && g.slot >= 0 && g.width > 0 && g.height > 0;  // else nothing to draw
+    if (it->draw) {
+        it->source = g.box;
+        it->xoffset = ((int64_t)g.xbearing - f.padding) * unit;
+        it->yoffset = (cx.faces[face].base - g.ybearing - f.padding) * unit;
     }
+    return atlas::status::ok;
+}
+
+// Whether the pen kerns between items a and b: both drawn by the same face.
+bool kerns(const item& a, const item& b) { return a.face >= 0 && a.face == b.face; }
+
+// The kerning of every pair of neighbouring items drawn by one face, asked of the source at
+// once (a cache measures the pairs it has not met in one go).
+atlas::status kern(const context& cx, qovarray<item>* items)
+{
+    if (!cx.kerning) return atlas::status::ok;
+    long n = 0;
+    for (long i = 1; i < items->length; i++) n += kerns((*items)[i - 1], (*items)[i]);
+    if (n == 0) return atlas::status::ok;
+    qovarray<atlas::kern_pair> pairs;
+    if (pairs.resize(n) != qovarray_success) return atlas::status::no_memory;
+    long k = 0;
+    for (long i = 1; i < items->length; i++)
+        if (kerns((*items)[i - 1], (*items)[i]))
+            pairs[k++] = atlas::kern_pair{(*items)[i].face, (*items)[i - 1].code,
+                                          (*items)[i].code, 0};
+    const atlas::status s = cx.source->kerning(pairs.data, n);
+    if (s != atlas::status::ok) return s;
+    k = 0;
+    for (long i = 1; i < items->length; i++)
+        if (kerns((*items)[i - 1], (*items)[i]))
+            (*items)[i].kern = pen_units(cx, pairs[k++].amount64);
+    return atlas::status::ok;
 }
 
 // The code point at text[*pos] (*pos < length); *pos moves past it. A byte that begins no
@@ -115,15 +148,13 @@ atlas::status collect(const context& cx, const unsigned char* text, size_t lengt
         } else if (c < 32 || c == 127) {
             continue;
         } else {
-            fill_glyph(cx, c, &it);
-            const item* prev = n > 0 ? &(*items)[n - 1] : nullptr;
-            if (cx.kerning && prev != nullptr && prev->face >= 0 && prev->face == it.face)
-                it.kern = pen_units(cx, cx.facts->kerning64(it.face, prev->code, c));
+            const atlas::status s = fill_glyph(cx, c, &it);
+            if (s != atlas::status::ok) return s;
         }
         (*items)[n++] = it;
     }
     items->length = n;
-    return atlas::status::ok;
+    return kern(cx, items);
 }
 
 // Output pixels of a distance in pen units.
@@ -144,11 +175,9 @@ double align_offset(const context& cx, align alignment, double box, int64_t adva
 atlas::status place(const context& cx, const qovarray<item>& items, const qovarray<line>& lines,
                     align alignment, layout_result* out)
 {
-    const qovarray<atlas::rect>& boxes = cx.facts->slot_boxes;
     long quads = 0;
     for (long k = 0; k < lines.length; k++)
-        for (long i = lines[k].begin; i < lines[k].end; i++)
-            if (items[i].slot >= 0 && items[i].slot < boxes.length) quads++;
+        for (long i = lines[k].begin; i < lines[k].end; i++) quads += items[i].draw;
     if (out->glyphs.resize(quads) != qovarray_success) return atlas::status::no_memory;
     const double lh = (double)cx.faces[cx.face].line_height;
     long q = 0;
@@ -159,9 +188,9 @@ atlas::status place(const context& cx, const qovarray<item>& items, const qovarr
         for (long i = l.begin; i < l.end; i++) {
             const item& it = items[i];
             const bool first = i == l.begin;
-            if (it.slot >= 0 && it.slot < boxes.length) {
+            if (it.draw) {
                 placed_glyph& g = out->glyphs[q++];
-                g.source = boxes[it.slot];
+                g.source = it.source;
                 const int64_t x = pen + (first ? 0 : it.kern) + it.xoffset;
                 g.x = (float)(off + output_pixels(cx, x));
                 g.y = (float)(((double)k * lh + (double)it.yoffset / unit) * cx.rules.scale);
@@ -190,12 +219,20 @@ atlas::status layout(const char* text, size_t length, const atlas::atlas& a,
 atlas::status layout(const char* text, size_t length, const atlas::resolved& facts,
                      const layout_options& options, layout_result* out)
 {
+    atlas::facts_source source(facts);
+    return layout(text, length, source, options, out);
+}
+
+atlas::status layout(const char* text, size_t length, atlas::glyph_source& source,
+                     const layout_options& options, layout_result* out)
+{
     if ((text == nullptr && length > 0) || out == nullptr) return atlas::status::bad_argument;
+    const atlas::resolved& facts = source.facts();
     if (!std::isfinite(options.size_px) || options.size_px < 0.0f ||
         !std::isfinite(options.width) || options.width < 0.0f || options.tab_spaces < 1)
         return atlas::status::bad_argument;
     context cx;
-    cx.facts = &facts;
+    cx.source = &source;
     for (int f = 0; f < atlas::typeface_count; f++)
         cx.faces[f] = face_facts{atlas::whole_pixels(facts.faces[f].ascender64),
                                  atlas::whole_pixels(facts.faces[f].lineheight64)};
@@ -215,9 +252,11 @@ atlas::status layout(const char* text, size_t length, const atlas::resolved& fac
     cx.rules.width = options.width;
     cx.kerning = options.kerning;
     int32_t face = 0;
-    const atlas::resolved_glyph* space = resolve(cx, ' ', &face);
-    cx.space_advance = space != nullptr ? pen_units(cx, space->advance64)
-                                        : (int64_t)facts.space_width * unit;
+    atlas::resolved_glyph space;
+    atlas::status s = resolve(cx, ' ', &space, &face);
+    if (s != atlas::status::ok) return s;
+    cx.space_advance = face >= 0 ? pen_units(cx, space.advance64)
+                                 : (int64_t)facts.space_width * unit;
     // No stops without a space advance; saturated at the pen's limit, since a space of 2^31
     // pixels and 2^31 tab spaces pass int64 in pen units.
     if (cx.space_advance > 0)
@@ -227,7 +266,7 @@ atlas::status layout(const char* text, size_t length, const atlas::resolved& fac
 
     qovarray<item> items;
     qovarray<line> lines;
-    atlas::status s = collect(cx, (const unsigned char*)text, length, &items);
+    s = collect(cx, (const unsigned char*)text, length, &items);
     if (s == atlas::status::ok) s = break_lines(cx.rules, items, &lines);
     if (s != atlas::status::ok) return s;
 

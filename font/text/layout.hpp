@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "font/atlas/atlas.hpp"
+#include "font/atlas/glyph_source.hpp"
 #include "font/atlas/resolved.hpp"
 #include "font/atlas/status.hpp"
 #include "font/atlas/typeface_names.hpp"
@@ -86,6 +87,13 @@ atlas::status layout(const char* text, size_t length, const atlas::atlas& a,
 // the atlas carries (load, build, atlas::refresh_facts) and resolves an atlas without them
 // on every call.
 atlas::status layout(const char* text, size_t length, const atlas::resolved& facts,
+                    const layout_options& options, layout_result* out);
+
+// The same from any glyph source: a baked atlas's (atlas::facts_source, what the overloads
+// above use) or a glyph cache, which renders the glyphs the text needs as it meets them. Also
+// fails with what the source fails with (a cache's texture_full, no_memory, face_unreadable);
+// *out is then unchanged.
+atlas::status layout(const char* text, size_t length, atlas::glyph_source& source,
                     const layout_options& options, layout_result* out);
 
 }  // namespace text

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "font/atlas/atlas.hpp"
 #include "font/atlas/status.hpp"
 #include "foundation/qovarray.hpp"
 
@@ -23,7 +24,8 @@ struct item
 {
     item_kind kind = item_kind::glyph;
     int32_t face = -1;  // face drawn; -1 for the no-char box and tabs (no kerning)
-    int32_t slot = -1;  // slot to draw, -1 for none
+    bool draw = false;  // source is a texture rectangle to draw
+    atlas::rect source;
     int64_t advance = 0;
     int64_t kern = 0;
     int64_t xoffset = 0;

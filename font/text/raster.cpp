@@ -237,6 +237,14 @@ atlas::status render(const layout_result& laid, const atlas::atlas& a,
     const atlas::resolved* facts = nullptr;
     const atlas::status resolved = atlas::facts_of(a, &scratch, &facts);
     if (resolved != atlas::status::ok) return resolved;
+    return render(laid, atlas::facts_source(*facts, &a.pages), options, out);
+}
+
+atlas::status render(const layout_result& laid, const atlas::glyph_source& source,
+                     const raster_options& options, qovimage* out)
+{
+    if (out == nullptr) return atlas::status::bad_argument;
+    const atlas::resolved* facts = &source.facts();
     const atlas::glyph_mode mode = facts->mode;
     if (mode != atlas::glyph_mode::mono && mode != atlas::glyph_mode::aa &&
         mode != atlas::glyph_mode::color && !atlas::is_distance_field(mode))
@@ -255,10 +263,11 @@ atlas::status render(const layout_result& laid, const atlas::atlas& a,
     make_shading(*facts, options, laid.scale, &s);
     for (long k = 0; k < laid.glyphs.length; k++) {
         const placed_glyph& g = laid.glyphs[k];
-        if (g.source.page < 0 || g.source.page >= a.pages.size()) continue;
-        const qovimage& page = a.pages[g.source.page].image;
+        const atlas::page* texture = source.texture(g.source.page);
+        if (texture == nullptr) continue;
+        const qovimage& page = texture->image;
         const bool direct = lands_on_pixels(g);
-        if (mode == atlas::glyph_mode::color && atlas::colored_glyph(a, g.source)) {
+        if (mode == atlas::glyph_mode::color && atlas::colored_glyph(page, g.source)) {
             if (direct)
                 stamp_color_direct(&img, page, g.source, (long)g.x + options.margin,
                                    (long)g.y + options.margin, options.color[3]);

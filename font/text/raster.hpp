@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "font/atlas/atlas.hpp"
+#include "font/atlas/glyph_source.hpp"
 #include "font/atlas/resolved.hpp"
 #include "font/atlas/status.hpp"
 #include "font/text/layout.hpp"
@@ -68,6 +69,11 @@ inline void blend_over(unsigned char* dst, const unsigned char rgb[3], uint32_t 
 // in order. ok; too_large as image_size, checked before anything is allocated; bad_argument for
 // a null pointer, a negative margin or an atlas of unknown mode; no_memory.
 atlas::status render(const layout_result& laid, const atlas::atlas& a,
+                     const raster_options& options, qovimage* out);
+
+// The same from a glyph source's facts and texture pages (a glyph cache's, after layout
+// found the glyphs there).
+atlas::status render(const layout_result& laid, const atlas::glyph_source& source,
                      const raster_options& options, qovimage* out);
 
 }  // namespace text
