@@ -191,7 +191,8 @@ resolved* copy_of(const resolved& r)
 void take_regular_facts(resolved* r)
 {
     for (int32_t t = 0; t < typeface_count; t++)
-        if (!r->faces[t].present) copy_facts(r->faces[regular_typeface], &r->faces[t]);
+        if (t != regular_typeface && !r->faces[t].present)
+            copy_facts(r->faces[regular_typeface], &r->faces[t]);
 }
 
 int64_t whole_pixels(int64_t v64) { return v64 >= 0 ? (v64 + 32) / 64 : -((-v64 + 32) / 64); }

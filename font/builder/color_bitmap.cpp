@@ -84,22 +84,24 @@ bool scale_premultiplied(const unsigned char* src, int32_t width, int32_t height
                 for (int c = 0; c < 4; c++) d[c] += wt[k] * p[c];
         }
     }
-    const double full = (double)unit * unit;
+    const uint32_t full_bits = 2 * unit_bits;  // a whole output pixel's weight: unit x unit
     for (int32_t y = 0; y < h; y++) {
-        uint32_t sum[4];
         const uint32_t* wt = &ys.weights[(size_t)y * ys.most];
         for (int32_t x = 0; x < w; x++) {
-            sum[0] = sum[1] = sum[2] = sum[3] = 0;
+            uint32_t sum[4] = {0, 0, 0, 0};
             for (int32_t k = 0; k < ys.count[y]; k++) {
                 const uint32_t* r = &rows[((size_t)(ys.first[y] + k) * w + x) * 4];
                 for (int c = 0; c < 4; c++) sum[c] += wt[k] * r[c];
             }
+            // Rounded to nearest: alpha from the premultiplied sum, colour made straight.
             unsigned char* o = out->get() + ((size_t)y * w + x) * 4;
-            o[3] = (unsigned char)std::min(255.0, std::floor(sum[3] / full + 0.5));
-            for (int c = 0; c < 3; c++)
-                o[c] = sum[3] == 0 ? 0
-                                   : (unsigned char)std::min(
-                                         255.0, std::floor(sum[c] * 255.0 / sum[3] + 0.5));
+            const uint64_t alpha = ((uint64_t)sum[3] + (1u << (full_bits - 1))) >> full_bits;
+            o[3] = (unsigned char)(alpha > 255 ? 255 : alpha);
+            for (int c = 0; c < 3; c++) {
+                const uint64_t v =
+                    sum[3] == 0 ? 0 : ((uint64_t)sum[c] * 255 + sum[3] / 2) / sum[3];
+                o[c] = (unsigned char)(v > 255 ? 255 : v);
+            }
         }
     }
     return true;
