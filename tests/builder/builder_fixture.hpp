@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,11 +82,15 @@ inline std::string kern_table_only_font()
         unsigned char* tag = &bytes[12 + 16 * i];
         if (std::memcmp(tag, "GPOS", 4) == 0) std::memcpy(tag, "GPOR", 4);  // keeps the order
     }
+    // Test programs run side by side and each makes the font: written aside and renamed into
+    // place, so that no reader ever sees it half written.
     const std::string path = ::testing::TempDir() + "kern_table_only.ttf";
-    FILE* out = std::fopen(path.c_str(), "wb");
+    const std::string aside = path + "." + std::to_string((long)getpid());
+    FILE* out = std::fopen(aside.c_str(), "wb");
     if (out) {
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
+        const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (std::fclose(out) == 0 && wrote) std::rename(aside.c_str(), path.c_str());
+        else std::remove(aside.c_str());
     }
     return path;
 }
