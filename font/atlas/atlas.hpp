@@ -37,6 +37,10 @@ int32_t mode_channels(glyph_mode mode);
 // Whether the mode stores signed distances (sdf, msdf, mtsdf), which spread scales.
 bool is_distance_field(glyph_mode mode);
 
+// The mode's name as the tools spell it ("mono", "aa", "sdf", "msdf", "mtsdf", "color");
+// "unknown" for a value beyond them.
+const char* mode_name(glyph_mode mode);
+
 // How the size was asked for when the atlas was made; information only (em64 is the size).
 enum class size_unit : int32_t { unknown = 0, points = 1, pixels = 2 };
 

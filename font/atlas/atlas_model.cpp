@@ -28,6 +28,19 @@ bool is_distance_field(glyph_mode mode)
     return mode == glyph_mode::sdf || mode == glyph_mode::msdf || mode == glyph_mode::mtsdf;
 }
 
+const char* mode_name(glyph_mode mode)
+{
+    switch (mode) {
+        case glyph_mode::mono: return "mono";
+        case glyph_mode::aa: return "aa";
+        case glyph_mode::sdf: return "sdf";
+        case glyph_mode::msdf: return "msdf";
+        case glyph_mode::mtsdf: return "mtsdf";
+        case glyph_mode::color: return "color";
+    }
+    return "unknown";
+}
+
 bool has_records(const atlas& a)
 {
     return a.version != 43 || a.base.ranges.size() > 0 || a.rects.size() > 0 ||

@@ -458,6 +458,13 @@ TEST(Make, FailuresNameTheirCause)
          {"no face has a glyph for any of the 2 characters"}, "is empty"},
         {{bdf, "--ranges", "U+0041"}, {"tiny.bdf", "bitmaps only", "sizes: 8 px"}, "index"},
         {{sans(), "--bold", "/etc/hostname"}, {"bold face (/etc/hostname)"}, sans()},
+        // Fallback faces are named by their place in the list; a colour bitmap too wide is
+        // found once rendered (its size is not known before).
+        {{sans(), "--fallback", sans_bold(), "--fallback", "/etc/hostname"},
+         {"fallback face 2 (/etc/hostname)"}, sans_bold()},
+        {{sans(), "--fallback", "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", "--ranges",
+          "U+1F680", "--mode", "color", "--px", "200", "--max-width", "128"},
+         {"U+1F680 of fallback face 1 (", "needs --max-width 256"}, "regular face"},
         // An endless stream is no character list: it stops at the limit, not read forever.
         {{sans(), "--chars-file", "/dev/zero"}, {"/dev/zero: 64 MiB or more"}, "is empty"},
         // A page lower than a glyph: more pages cannot help, a taller page can.

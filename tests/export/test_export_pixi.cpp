@@ -85,23 +85,7 @@ int pixi_drop(const std::string& descriptor)
     return (int)std::floor((centred >= below ? centred : below) + 0.5);
 }
 
-// A greyscale image: one alpha byte a pixel, top row first.
-struct alpha_image
-{
-    int w = 0, h = 0;
-    std::vector<unsigned char> a;
-    int at(int x, int y) const { return x < 0 || y < 0 || x >= w || y >= h ? 0 : a[y * w + x]; }
-};
-
-alpha_image read_png_alpha(const std::string& path)
-{
-    alpha_image img;
-    const std::vector<unsigned char> bytes = fonttest::readfile(path);
-    std::vector<unsigned char> rgba;
-    if (!fonttest::pngdecode(bytes.data(), bytes.size(), &img.w, &img.h, &rgba)) return {};
-    for (size_t i = 3; i < rgba.size(); i += 4) img.a.push_back(rgba[i]);
-    return img;
-}
+using fonttest::alpha_image;
 
 alpha_image read_pgm(const std::string& path)
 {
@@ -221,7 +205,7 @@ void draw_ours(const fonttest::scratchdir& dir, std::vector<draw>* draws, json* 
                                             std::to_string(margin), "-o", dir.file(d.ours)},
                                dir);
             ASSERT_EQ(r.status, 0) << r.err;
-            const alpha_image ours = read_png_alpha(dir.file(d.ours));
+            const alpha_image ours = fonttest::png_alpha(dir.file(d.ours));
             ASSERT_GT(ours.w, 0) << d.ours;
             jobs->push_back({{"font", stem + ".fnt"}, {"text", text}, {"px", atlas_px * s},
                              {"x", margin}, {"y", margin}, {"width", ours.w},
@@ -258,7 +242,7 @@ void compare(const fonttest::scratchdir& dir, const draw& d, const json& read, d
     if (field) {
         EXPECT_EQ(read["range"], 2 * spread) << what;
     }
-    const alpha_image ours = read_png_alpha(dir.file(d.ours));
+    const alpha_image ours = fonttest::png_alpha(dir.file(d.ours));
     alpha_image pixi = read_pgm(dir.file(d.pixi));
     ASSERT_EQ(pixi.w, ours.w) << what;
     ASSERT_EQ(pixi.h, ours.h + d.drop) << what;

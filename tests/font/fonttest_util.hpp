@@ -167,6 +167,25 @@ inline bool pngdecode(const unsigned char* bytes, size_t n, int* w, int* h,
     return true;
 }
 
+// An image's alpha, one byte a pixel, top row first; at() is 0 outside it.
+struct alpha_image
+{
+    int w = 0, h = 0;
+    std::vector<unsigned char> a;
+    int at(int x, int y) const { return x < 0 || y < 0 || x >= w || y >= h ? 0 : a[y * w + x]; }
+};
+
+// The alpha of a PNG file as libpng decodes it; empty when it cannot be read.
+inline alpha_image png_alpha(const std::string& path)
+{
+    alpha_image img;
+    const std::vector<unsigned char> bytes = readfile(path);
+    std::vector<unsigned char> rgba;
+    if (!pngdecode(bytes.data(), bytes.size(), &img.w, &img.h, &rgba)) return {};
+    for (size_t i = 3; i < rgba.size(); i += 4) img.a.push_back(rgba[i]);
+    return img;
+}
+
 // The colour type a PNG's header declares, as libpng reads it: 0 grey, 2 RGB, 3 palette, 4 grey
 // and alpha, 6 RGBA; -1 when libpng rejects the bytes.
 inline int pngcolourtype(const std::vector<unsigned char>& bytes)

@@ -41,22 +41,8 @@ std::string on_path(const char* name)
     return "";
 }
 
-// Alpha, one byte a pixel, top row first.
-struct alpha_image
-{
-    int w = 0, h = 0;
-    std::vector<unsigned char> a;
-};
-
-alpha_image png_alpha(const std::string& path)
-{
-    alpha_image img;
-    const std::vector<unsigned char> bytes = fonttest::readfile(path);
-    std::vector<unsigned char> rgba;
-    if (!fonttest::pngdecode(bytes.data(), bytes.size(), &img.w, &img.h, &rgba)) return {};
-    for (size_t i = 3; i < rgba.size(); i += 4) img.a.push_back(rgba[i]);
-    return img;
-}
+using fonttest::alpha_image;
+using fonttest::png_alpha;
 
 // How far two drawings of one size part: the largest alpha difference, the pixels that differ
 // and the pixels either inks.

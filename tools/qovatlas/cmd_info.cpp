@@ -64,19 +64,6 @@ int read_command(int argc, char** argv, info_command* c, bool* help_asked)
     return exit_done;
 }
 
-const char* mode_name(atlas::glyph_mode m)
-{
-    switch (m) {
-        case atlas::glyph_mode::mono: return "mono";
-        case atlas::glyph_mode::aa: return "aa";
-        case atlas::glyph_mode::sdf: return "sdf";
-        case atlas::glyph_mode::msdf: return "msdf";
-        case atlas::glyph_mode::mtsdf: return "mtsdf";
-        case atlas::glyph_mode::color: return "color";
-    }
-    return "unknown";
-}
-
 const char* version_name(const atlas::atlas& a)
 {
     return a.version == 41 ? "4.1" : a.version == 42 ? "4.2" : "4.3";
@@ -154,10 +141,10 @@ void print_text(const atlas::atlas& a, const atlas::resolved& r)
     }
     std::printf("em size: %.2f px\n", r.em64 / 64.0);
     if (atlas::is_distance_field(r.mode))
-        std::printf("mode: %s, spread %d, distance range %d\n", mode_name(r.mode), r.spread,
-                    2 * r.spread);
+        std::printf("mode: %s, spread %d, distance range %d\n", atlas::mode_name(r.mode),
+                    r.spread, 2 * r.spread);
     else
-        std::printf("mode: %s\n", mode_name(r.mode));
+        std::printf("mode: %s\n", atlas::mode_name(r.mode));
     if (r.mode == atlas::glyph_mode::color) print_colored(a, r);
     std::printf("padding: %d\n", r.padding);
     std::printf("packing: %s\n", pack_name(r.pack));
@@ -195,7 +182,7 @@ void print_json(const atlas::atlas& a, const atlas::resolved& r)
         {"version", version_name(a)},
         {"faces", faces},
         {"em_px", r.em64 / 64.0},
-        {"mode", mode_name(r.mode)},
+        {"mode", atlas::mode_name(r.mode)},
         {"spread", r.spread},
         // As BMFont and JSON exports name it: the distance from 0 to 255.
         {"distance_range", atlas::is_distance_field(r.mode) ? 2 * r.spread : 0},

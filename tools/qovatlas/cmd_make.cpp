@@ -101,16 +101,10 @@ int bad_value(const char* option, const char* value, const char* accepts)
 // The glyph mode a --mode value names; false for none the builder makes.
 bool parse_mode(const char* name, atlas::glyph_mode* out)
 {
-    static const struct
-    {
-        const char* name;
-        atlas::glyph_mode mode;
-    } modes[] = {{"mono", atlas::glyph_mode::mono}, {"aa", atlas::glyph_mode::aa},
-                 {"sdf", atlas::glyph_mode::sdf},   {"msdf", atlas::glyph_mode::msdf},
-                 {"mtsdf", atlas::glyph_mode::mtsdf}, {"color", atlas::glyph_mode::color}};
-    for (const auto& m : modes) {
-        if (std::strcmp(name, m.name) != 0) continue;
-        *out = m.mode;
+    for (int32_t m = (int32_t)atlas::glyph_mode::mono; m <= (int32_t)atlas::glyph_mode::color;
+         m++) {
+        if (std::strcmp(name, atlas::mode_name((atlas::glyph_mode)m)) != 0) continue;
+        *out = (atlas::glyph_mode)m;
         return true;
     }
     return false;

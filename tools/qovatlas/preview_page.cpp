@@ -23,19 +23,6 @@ namespace
 
 using nlohmann::json;
 
-const char* mode_name(atlas::glyph_mode m)
-{
-    switch (m) {
-        case atlas::glyph_mode::mono: return "mono";
-        case atlas::glyph_mode::aa: return "aa";
-        case atlas::glyph_mode::sdf: return "sdf";
-        case atlas::glyph_mode::msdf: return "msdf";
-        case atlas::glyph_mode::mtsdf: return "mtsdf";
-        case atlas::glyph_mode::color: return "color";
-    }
-    return "unknown";
-}
-
 std::string base64(const unsigned char* p, size_t n)
 {
     static const char digits[] =
@@ -109,7 +96,7 @@ json atlas_json(const atlas::atlas& a, const atlas::resolved& r, const preview_s
                         // Grid atlases keep the code points they could not fill; a 4.3 file
                         // holds only the glyphs it has (make's summary lists the missing).
                         {"missing_known", source.made_here && a.version != 43}}},
-            {"mode", mode_name(r.mode)}, {"spread", r.spread}, {"padding", r.padding},
+            {"mode", atlas::mode_name(r.mode)}, {"spread", r.spread}, {"padding", r.padding},
             {"em64", r.em64}, {"space_width", r.space_width},
             {"nochar", r.has_nochar ? glyph_json(r.nochar) : json()},
             {"faces", faces}, {"boxes", boxes}, {"pages", pages},
